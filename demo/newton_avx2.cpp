@@ -31,6 +31,14 @@ inline __m256d fourth_power(__m256d v) {
     return _mm256_add_pd(p, low);
 }
 
+// t / 3, correctly rounded: a quotient within an ulp, corrected once by its
+// exact remainder (Markstein), for t away from the ends of the range.
+inline __m256d third_of(__m256d t) {
+    const __m256d third = _mm256_set1_pd(1.0 / 3.0), three = _mm256_set1_pd(3.0);
+    const __m256d q = _mm256_mul_pd(t, third);
+    return _mm256_fmadd_pd(_mm256_fnmadd_pd(q, three, t), third, q);
+}
+
 // Lanes whose value is 0 or has a magnitude in [2^-200, 2^200].
 inline __m256d in_range(__m256d v) {
     const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
@@ -40,101 +48,125 @@ inline __m256d in_range(__m256d v) {
     return _mm256_or_pd(inside, _mm256_cmp_pd(magnitude, _mm256_setzero_pd(), _CMP_EQ_OQ));
 }
 
-}  // namespace
+// The start values of one column, handed to the lanes in order.
+struct Column {
+    double x;
+    const double* ys;
+    int count;
+    int next;
+    uint32_t* colours;
+    const ShadeTable* shades;
+};
 
-void newton_column_avx2(double x, const double* ys, int count, uint32_t* colours,
-                        const ShadeTable& shades) {
-    alignas(32) double zr[4], zi[4], tests[4], zr_old[4], zi_old[4];
+// Four lanes, each iterating one start value.
+struct Lanes {
+    __m256d zr, zi, tests;
     int row[4];  // start value of each lane, -1 when idle
-    int next = 0, live = 0;
-    for (int lane = 0; lane < 4; ++lane) {
-        zr[lane] = x;
-        zi[lane] = 0.0;
-        tests[lane] = 0.0;
-        row[lane] = -1;
-        if (next < count) {
-            zi[lane] = ys[next];
-            row[lane] = next++;
+    int live = 0;
+
+    // Gives the lane the column's next start value, or retires it.
+    void refill(int lane, Column& c, double* zr_lanes, double* zi_lanes, double* test_lanes) {
+        if (c.next < c.count) {
+            zr_lanes[lane] = c.x;
+            zi_lanes[lane] = c.ys[c.next];
+            test_lanes[lane] = 0.0;
+            row[lane] = c.next++;
             live |= 1 << lane;
+        } else {
+            row[lane] = -1;
+            live &= ~(1 << lane);
         }
     }
-    __m256d vzr = _mm256_load_pd(zr), vzi = _mm256_load_pd(zi), vn = _mm256_load_pd(tests);
 
-    const __m256d one = _mm256_set1_pd(1.0), minus_half = _mm256_set1_pd(-0.5);
-    const __m256d root_imag = _mm256_set1_pd(kRootImag), minus_root_imag = _mm256_set1_pd(-kRootImag);
-    const __m256d threshold = _mm256_set1_pd(kThreshold), limit = _mm256_set1_pd(kShadeTests);
-    const __m256d two = _mm256_set1_pd(2.0), three = _mm256_set1_pd(3.0);
-    const __m256d sign = _mm256_set1_pd(-0.0);
+    void start(Column& c) {
+        alignas(32) double r[4], i[4], n[4];
+        for (int lane = 0; lane < 4; ++lane) {
+            r[lane] = i[lane] = n[lane] = 0.0;
+            refill(lane, c, r, i, n);
+        }
+        zr = _mm256_load_pd(r);
+        zi = _mm256_load_pd(i);
+        tests = _mm256_load_pd(n);
+    }
 
-    while (live) {
-        vn = _mm256_add_pd(vn, one);
-        const __m256d a = _mm256_add_pd(one, vzr);
-        const __m256d d1 = _mm256_add_pd(_mm256_mul_pd(a, a), _mm256_mul_pd(vzi, vzi));
-        const __m256d b = _mm256_add_pd(minus_half, vzr);
+    // One test and one step on every lane.
+    __attribute__((always_inline)) void advance(Column& c) {
+        const __m256d one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0), three = _mm256_set1_pd(3.0);
+        tests = _mm256_add_pd(tests, one);
+        const __m256d a = _mm256_add_pd(one, zr);
+        const __m256d d1 = _mm256_add_pd(_mm256_mul_pd(a, a), _mm256_mul_pd(zi, zi));
+        const __m256d b = _mm256_add_pd(_mm256_set1_pd(-0.5), zr);
         const __m256d b2 = _mm256_mul_pd(b, b);
-        const __m256d c = _mm256_add_pd(root_imag, vzi);
-        const __m256d d2 = _mm256_add_pd(b2, _mm256_mul_pd(c, c));
-        const __m256d e = _mm256_add_pd(minus_root_imag, vzi);
-        const __m256d d3 = _mm256_add_pd(b2, _mm256_mul_pd(e, e));
+        const __m256d g = _mm256_add_pd(_mm256_set1_pd(kRootImag), zi);
+        const __m256d d2 = _mm256_add_pd(b2, _mm256_mul_pd(g, g));
+        const __m256d h = _mm256_add_pd(_mm256_set1_pd(-kRootImag), zi);
+        const __m256d d3 = _mm256_add_pd(b2, _mm256_mul_pd(h, h));
         // Not >= the threshold: a distance that is not a number is a hit.
+        const __m256d threshold = _mm256_set1_pd(kThreshold);
         const __m256d hit1 = _mm256_cmp_pd(d1, threshold, _CMP_NGE_UQ);
         const __m256d hit2 = _mm256_cmp_pd(d2, threshold, _CMP_NGE_UQ);
         const __m256d hit3 = _mm256_cmp_pd(d3, threshold, _CMP_NGE_UQ);
-        const __m256d done = _mm256_or_pd(_mm256_or_pd(hit1, hit2),
-                                          _mm256_or_pd(hit3, _mm256_cmp_pd(vn, limit, _CMP_GE_OQ)));
-        const int done_lanes = _mm256_movemask_pd(done) & live;
+        const __m256d last = _mm256_cmp_pd(tests, _mm256_set1_pd(kShadeTests), _CMP_GE_OQ);
+        const int done = _mm256_movemask_pd(_mm256_or_pd(_mm256_or_pd(hit1, hit2),
+                                                         _mm256_or_pd(hit3, last))) & live;
 
         // The step, from the iterate before it.
-        const __m256d zr2 = _mm256_mul_pd(vzr, vzr);
-        const __m256d zi2 = _mm256_mul_pd(vzi, vzi);
-        const __m256d cross = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(zr2, vzi), vzi), two);
+        const __m256d zr2 = _mm256_mul_pd(zr, zr);
+        const __m256d zi2 = _mm256_mul_pd(zi, zi);
+        const __m256d cross = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(zr2, zi), zi), two);
         const __m256d denominator = _mm256_mul_pd(
-            _mm256_add_pd(_mm256_add_pd(fourth_power(vzr), cross), fourth_power(vzi)), three);
+            _mm256_add_pd(_mm256_add_pd(fourth_power(zr), cross), fourth_power(zi)), three);
         const __m256d zr_next = _mm256_add_pd(
-            _mm256_div_pd(_mm256_xor_pd(_mm256_sub_pd(zr2, zi2), sign), denominator),
-            _mm256_div_pd(_mm256_mul_pd(two, vzr), three));
+            _mm256_div_pd(_mm256_xor_pd(_mm256_sub_pd(zr2, zi2), _mm256_set1_pd(-0.0)), denominator),
+            third_of(_mm256_mul_pd(two, zr)));
         const __m256d zi_next = _mm256_add_pd(
-            _mm256_div_pd(_mm256_mul_pd(_mm256_mul_pd(vzi, vzr), two), denominator),
-            _mm256_div_pd(_mm256_mul_pd(two, vzi), three));
-        const int scalar_lanes =
-            ~_mm256_movemask_pd(_mm256_and_pd(in_range(vzr), in_range(vzi))) & live & ~done_lanes;
+            _mm256_div_pd(_mm256_mul_pd(_mm256_mul_pd(zi, zr), two), denominator),
+            third_of(_mm256_mul_pd(two, zi)));
+        const int scalar = ~_mm256_movemask_pd(_mm256_and_pd(in_range(zr), in_range(zi))) & live & ~done;
 
-        if ((done_lanes | scalar_lanes) == 0) {
-            vzr = zr_next;
-            vzi = zi_next;
-            continue;
+        if ((done | scalar) == 0) {
+            zr = zr_next;
+            zi = zi_next;
+            return;
         }
-        _mm256_store_pd(zr_old, vzr);
-        _mm256_store_pd(zi_old, vzi);
-        _mm256_store_pd(zr, zr_next);
-        _mm256_store_pd(zi, zi_next);
-        _mm256_store_pd(tests, vn);
+        alignas(32) double r[4], i[4], n[4], r_old[4], i_old[4];
+        _mm256_store_pd(r_old, zr);
+        _mm256_store_pd(i_old, zi);
+        _mm256_store_pd(r, zr_next);
+        _mm256_store_pd(i, zi_next);
+        _mm256_store_pd(n, tests);
         const int red = _mm256_movemask_pd(hit1), green = _mm256_movemask_pd(hit2),
                   blue = _mm256_movemask_pd(hit3);
         for (int lane = 0; lane < 4; ++lane) {
             const int bit = 1 << lane;
-            if (scalar_lanes & bit) {
-                zr[lane] = zr_old[lane];
-                zi[lane] = zi_old[lane];
-                newton_step(zr[lane], zi[lane]);
+            if (scalar & bit) {
+                r[lane] = r_old[lane];
+                i[lane] = i_old[lane];
+                newton_step(r[lane], i[lane]);
             }
-            if (!(done_lanes & bit)) continue;
-            const int n = static_cast<int>(tests[lane]);
+            if (!(done & bit)) continue;
             const int root = red & bit ? 0 : green & bit ? 1 : blue & bit ? 2 : -1;
-            colours[row[lane]] = root >= 0 ? shades.colour[root][n] : 0;
-            if (next < count) {
-                zr[lane] = x;
-                zi[lane] = ys[next];
-                tests[lane] = 0.0;
-                row[lane] = next++;
-            } else {
-                row[lane] = -1;
-                live &= ~bit;
-            }
+            c.colours[row[lane]] = root >= 0 ? c.shades->colour[root][static_cast<int>(n[lane])] : 0;
+            refill(lane, c, r, i, n);
         }
-        vzr = _mm256_load_pd(zr);
-        vzi = _mm256_load_pd(zi);
-        vn = _mm256_load_pd(tests);
+        zr = _mm256_load_pd(r);
+        zi = _mm256_load_pd(i);
+        tests = _mm256_load_pd(n);
+    }
+};
+
+}  // namespace
+
+void newton_column_avx2(double x, const double* ys, int count, uint32_t* colours,
+                        const ShadeTable& shades) {
+    Column column{x, ys, count, 0, colours, &shades};
+    // Two independent groups, so that one's divisions overlap the other's.
+    Lanes first, second;
+    first.start(column);
+    second.start(column);
+    while (first.live | second.live) {
+        if (first.live) first.advance(column);
+        if (second.live) second.advance(column);
     }
 }
 
