@@ -4,7 +4,6 @@
 #include "runtime/platform.h"
 #if defined(__MMX__) && defined(__i386__)
 #include <mmintrin.h>
-#include <cstring>
 #include "graphics/vector_routines.h"
 
 namespace vq {
@@ -15,13 +14,17 @@ struct Mmx {
     static Vec splat8(uint8_t b) { return _mm_set1_pi8(static_cast<char>(b)); }
     static Vec splat16(uint16_t w) { return _mm_set1_pi16(static_cast<short>(w)); }
     static Vec splat32(uint32_t v) { return _mm_set1_pi32(static_cast<int>(v)); }
+    // Explicit movq: left to itself the compiler moves 8-byte vectors through
+    // pairs of general registers.
     static Vec load(const void* p) {
         Vec v;
-        std::memcpy(&v, p, 8);
+        __asm__("movq %1, %0" : "=y"(v) : "m"(*static_cast<const __m64_u*>(p)));
         return v;
     }
-    static void store(void* p, Vec v) { std::memcpy(p, &v, 8); }
-    static void store_aligned(void* p, Vec v) { *static_cast<Vec*>(p) = v; }
+    static void store(void* p, Vec v) {
+        __asm__("movq %1, %0" : "=m"(*static_cast<__m64_u*>(p)) : "y"(v));
+    }
+    static void store_aligned(void* p, Vec v) { store(p, v); }
     // The MMX registers alias the x87 stack: leave them empty for float code.
     static void finish() { _mm_empty(); }
 };

@@ -16,15 +16,15 @@
 namespace vq {
 namespace {
 
-// Stores `v` (a pattern repeating every `period` bytes, phase 0 at d) over
-// `bytes` bytes from d; bytes >= V::kSize and a multiple of period.
-template <class V>
-void store_pattern(uint8_t* d, typename V::Vec v, size_t bytes, size_t period) {
+// Stores `v` (a pattern repeating every kPeriod bytes, phase 0 at d) over
+// `bytes` bytes from d; bytes >= V::kSize and a multiple of kPeriod.
+template <class V, size_t kPeriod>
+void store_pattern(uint8_t* d, typename V::Vec v, size_t bytes) {
     constexpr size_t k = V::kSize;
     V::store(d, v);
     const size_t misalign = reinterpret_cast<uintptr_t>(d) % k;
-    // Aligned stores keep the phase only when d itself is period-aligned.
-    if (reinterpret_cast<uintptr_t>(d) % period == 0) {
+    // Aligned stores keep the phase only when d itself is kPeriod-aligned.
+    if (reinterpret_cast<uintptr_t>(d) % kPeriod == 0) {
         size_t off = k - misalign;
         for (; off + 4 * k <= bytes; off += 4 * k) {
             V::store_aligned(d + off, v);
@@ -47,7 +47,7 @@ void* fill_bytes(void* destination, int value, size_t count) {
         for (size_t i = 0; i < count; ++i) d[i] = b;
         return destination;
     }
-    store_pattern<V>(d, V::splat8(b), count, 1);
+    store_pattern<V, 1>(d, V::splat8(b), count);
     V::finish();
     return destination;
 }
@@ -60,7 +60,7 @@ void* fill_words(void* destination, uint32_t value, size_t count) {
         for (size_t i = 0; i < count; ++i) std::memcpy(d + 2 * i, &w, 2);
         return destination;
     }
-    store_pattern<V>(d, V::splat16(w), 2 * count, 2);
+    store_pattern<V, 2>(d, V::splat16(w), 2 * count);
     V::finish();
     return destination;
 }
@@ -72,7 +72,7 @@ void* fill_dwords(void* destination, uint32_t value, size_t count) {
         for (size_t i = 0; i < count; ++i) std::memcpy(d + 4 * i, &value, 4);
         return destination;
     }
-    store_pattern<V>(d, V::splat32(value), 4 * count, 4);
+    store_pattern<V, 4>(d, V::splat32(value), 4 * count);
     V::finish();
     return destination;
 }
