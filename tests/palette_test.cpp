@@ -176,16 +176,7 @@ TEST_F(PaletteTest, OutOfRangeIndexAndDeepScreensChangeNothing) {
 }
 
 // The values of the built-in palettes.
-class BuiltInPaletteTest : public PaletteTest {
-protected:
-    void SetUp() override {
-        const PaletteRecord* p = palette_record_for(16);
-        if (!p || p->rgb[15 * 3] != 255)
-            GTEST_SKIP() << "built-in palettes not present in this build";
-    }
-};
-
-TEST_F(BuiltInPaletteTest, Mode13Defaults) {
+TEST_F(PaletteTest, Mode13Defaults) {
     ASSERT_NE(vqtest::open_counting_screen(13), nullptr);
     struct Case {
         int index;
@@ -199,13 +190,13 @@ TEST_F(BuiltInPaletteTest, Mode13Defaults) {
     for (const Case& c : cases) EXPECT_EQ(sent(c.index), c.want) << c.index;
 }
 
-TEST_F(BuiltInPaletteTest, Mode9And1Defaults) {
+TEST_F(PaletteTest, Mode9And1Defaults) {
     ASSERT_NE(vqtest::open_counting_screen(9), nullptr);
     EXPECT_EQ(sent(6), rgb(170, 85, 0));
     EXPECT_EQ(sent(8), rgb(85, 85, 85));
     EXPECT_EQ(sent(15), rgb(255, 255, 255));
     set_palette_entry(1, 70, -1, -1);
-    EXPECT_EQ(sent(1), rgb(170, 85, 0));  // built-in entry 6
+    EXPECT_EQ(sent(1), rgb(170, 170, 0));  // built-in entry 6 (entry 20 is the brown)
 
     ASSERT_NE(vqtest::open_counting_screen(1), nullptr);
     EXPECT_EQ(sent(0), rgb(0, 0, 0));
