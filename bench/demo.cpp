@@ -4,6 +4,7 @@
 // frames against what memory allows for one page fill and one page copy per
 // frame.
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -91,7 +92,9 @@ BENCHMARK(BM_ComputeOnly)->Args({1, 0})->Args({1, 1})->Args({0, 0})->ArgNames({"
 void BM_PlotCallsOnly(benchmark::State& state) {
     Screen screen;
     const std::vector<uint32_t> colours = NewtonBasins().colours();
+    double total = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         size_t i = 0;
         const double x_step = kXStep;
         for (double x = -1.0; loop_continues(x, 1.0, x_step); x = x + x_step) {
@@ -102,11 +105,9 @@ void BM_PlotCallsOnly(benchmark::State& state) {
                                static_cast<float>(480.0 * y + 480.0), vq::kDefaultColor, 4, 0);
             }
         }
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    state.counters["ns_per_start_value"] = benchmark::Counter(
-        2e6 * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_start_value"] = state.counters["ns_per_start_value"] * 1e9;
+    state.counters["ns_per_start_value"] = seconds_per_iteration(state, total) / 2e6 * 1e9;
 }
 BENCHMARK(BM_PlotCallsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -12,6 +12,7 @@
 #include "demo/newton.h"
 #include "graphics/core.h"
 #include "support/child.h"
+#include "support/counting_driver.h"
 #include "vq/vq.h"
 
 namespace {
@@ -193,12 +194,10 @@ TEST(NewtonAnimation, OffsetTurnsAtTheBounds) {
 class NewtonImage : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_env("VQGFX=null");
         vq::runtime_init(0, nullptr);
-        vq::set_screen_mode(18, 32, 3, 0, 0);
-        ASSERT_NE(vq::current_screen(), nullptr);
+        ASSERT_NE(vqtest::open_null_screen(18, 32, 3), nullptr);
     }
-    void TearDown() override { vq::set_screen_mode(0, 0, 0, 0, 0); }
+    void TearDown() override { vqtest::close_screen(); }
     static uint32_t pixel(vq::ImageHeader* image, int x, int y) {
         return reinterpret_cast<uint32_t*>(vq::image_pixels(image))[y * 1280 + x];
     }
