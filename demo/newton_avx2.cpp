@@ -1,12 +1,18 @@
-// The Newton iteration four start values at a time, with AVX2 and FMA.
+// The Newton iteration eight start values at a time (two groups of four
+// lanes), with AVX2 and FMA.
 //
-// It gives the colours of newton_iterate bit for bit. Each lane runs the same
-// operations in the same order with the same roundings, except for the powers:
-// pow(v, 2) is v * v (correctly rounded either way), and pow(v, 4) is v^4
-// rounded once from a double-double square, which is what pow computes for
-// every argument in range. Arguments outside [2^-200, 2^200] take the scalar
-// step with pow. A lane that finds its root takes the next start value, so no
-// lane idles until the column runs out.
+// It gives the colours of newton_iterate for every start value of the grid.
+// Each lane runs the same operations in the same order with the same
+// roundings, except for three:
+// - pow(v, 2) is v * v; the two agree on every call the grid makes;
+// - pow(v, 4) is v^4 rounded once from a double-double square. pow rounds
+//   about one call in a thousand the other way, in the last bit; no colour of
+//   the grid changes, which the tests check for every start value;
+// - t / 3 is a product corrected by its exact remainder, which is the
+//   correctly rounded quotient.
+// Iterates outside [2^-200, 2^200] (other than 0) take the scalar step with
+// pow. A lane that finds its root takes the next start value, so no lane
+// idles until the column runs out.
 //
 // Only this file is compiled for AVX2 and FMA, and it calls nothing inline
 // from elsewhere, so no AVX2 code leaks into shared inline functions.
@@ -32,11 +38,13 @@ inline __m256d fourth_power(__m256d v) {
 }
 
 // t / 3, correctly rounded: a quotient within an ulp, corrected once by its
-// exact remainder (Markstein), for t away from the ends of the range.
+// exact remainder (Markstein), for t away from the ends of the range. The
+// sign bit of t keeps the sign of a zero quotient.
 inline __m256d third_of(__m256d t) {
     const __m256d third = _mm256_set1_pd(1.0 / 3.0), three = _mm256_set1_pd(3.0);
     const __m256d q = _mm256_mul_pd(t, third);
-    return _mm256_fmadd_pd(_mm256_fnmadd_pd(q, three, t), third, q);
+    const __m256d corrected = _mm256_fmadd_pd(_mm256_fnmadd_pd(q, three, t), third, q);
+    return _mm256_or_pd(corrected, _mm256_and_pd(t, _mm256_set1_pd(-0.0)));
 }
 
 // Lanes whose value is 0 or has a magnitude in [2^-200, 2^200].
