@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "runtime/posix/terminal.h"
+#include "vq/console.h"
 
 namespace {
 
@@ -210,6 +211,35 @@ TEST(DecodeStream, EmptyOrNullBufferNeedsMore) {
     const uint8_t b = 'a';
     EXPECT_EQ(decode_key(&b, 0, true, &r, &has_key), 0);
     EXPECT_FALSE(has_key);
+}
+
+// Decoded keys through the console's key translation: the key codes a
+// program sees.
+TEST(DecodeStream, KeyCodesThroughTheConsoleTranslation) {
+    struct {
+        std::string bytes;
+        int code;
+    } cases[] = {
+        {"\x1b[A", 0x48FF},   {"\x1bOA", 0x48FF},   {"\x1b[Z", 0x0FFF},  {"\x1bx", 0x2DFF},
+        {"\x1bOP", 0x3BFF},   {"a", 'a'},            {"A", 'A'},           {"\x01", 1},
+        {"\x1b[1;5A", 0x8DFF}, {"\x1b[1;2P", 0x54FF}, {"\x7f", 8},          {"\r", 13},
+        {"\n", 10},           {"\x1b", 27},          {"\x1b[3~", 0x53FF}, {"\xc3\xa9", 0x82},
+        {"\x1b[24~", 0x86FF}, {"\x1b[23~", 0x85FF},  {"\x1b[1;3D", 0x9BFF}, {"\x1bOp", '0'},
+        {"\x1b[E", 0x4CFF},   {"\x1b" "1", 0x78FF},  {"\t", 9},           {"\x1b[5~", 0x49FF},
+        {"\x1b[1;5C", 0x74FF}, {"\x1bOM", 13},       {"\x1b\x7f", 0xE0FF}, {"\x1b[2~", 0x52FF},
+        {"\x1b[1;2D", 0x4BFF}, {"\x1b[H", 0x47FF},   {"\x1a", 0x1A},      {" ", ' '},
+    };
+    for (const auto& c : cases) {
+        InputRecord r{};
+        bool has_key = false;
+        decode_key(reinterpret_cast<const uint8_t*>(c.bytes.data()), static_cast<int>(c.bytes.size()),
+                   true, &r, &has_key);
+        ASSERT_TRUE(has_key) << c.bytes;
+        EXPECT_EQ(translate_key_event(static_cast<char>(r.key.character), r.key.scan_code,
+                                      r.key.virtual_key, static_cast<int>(r.key.control_state)),
+                  c.code)
+            << "bytes " << testing::PrintToString(c.bytes);
+    }
 }
 
 // --- keyboard layout -------------------------------------------------------------
