@@ -8,14 +8,16 @@
 #include <vector>
 #include "graphics/blend.h"
 #include "graphics/core.h"
+#include "support/blend_model.h"
 #include "vq/vq.h"
 
 namespace {
 
 using namespace vq;
 
-enum class Op { copy, invert, bit_and, bit_or, bit_xor, transparent, alpha_constant, alpha_per_pixel };
-const char* const op_names[] = {"copy", "invert", "and", "or", "xor", "transparent", "alpha", "alpha/pixel"};
+using Op = vq_test::BlendOp;
+using vq_test::blend_op_names;
+using vq_test::model_pixel;
 
 BlendRoutine pick(const BlendFamily& f, Op op, int cls) {
     switch (op) {
@@ -32,52 +34,8 @@ BlendRoutine pick(const BlendFamily& f, Op op, int cls) {
     return nullptr;
 }
 
-int floor_div(int n, int d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
-
-// The rules one channel at a time, as a reader of the rules would write them.
-uint32_t model_pixel(Op op, int bpp, uint32_t s, uint32_t d, int alpha) {
-    const uint32_t mask = bpp == 4 ? 0xFFFFFFFFu : (1u << (8 * bpp)) - 1;
-    const bool key = bpp == 1 ? s == 0 : bpp == 2 ? s == 0xF81F : (s & 0xFFFFFF) == 0xFF00FF;
-    auto mix32 = [](uint32_t s, uint32_t d, int a) {
-        uint32_t r = 0;
-        for (int sh = 0; sh < 24; sh += 8) {
-            const int sc = (s >> sh) & 255, dc = (d >> sh) & 255;
-            r |= static_cast<uint32_t>(dc + floor_div((sc - dc) * a, 256)) << sh;
-        }
-        return r;
-    };
-    switch (op) {
-        case Op::copy: return s;
-        case Op::invert: return ~s & mask;
-        case Op::bit_and: return s & d;
-        case Op::bit_or: return s | d;
-        case Op::bit_xor: return s ^ d;
-        case Op::transparent: return key ? d : bpp == 4 ? s & 0xFFFFFF : s;
-        case Op::alpha_constant:
-            if (key) return d;
-            if (bpp == 4) return mix32(s, d, (alpha & 255) + 1);
-            {
-                const int c = ((alpha & 255) + 7) >> 3;
-                uint32_t r = 0;
-                const int shifts[] = {0, 5, 11}, widths[] = {5, 6, 5};
-                for (int i = 0; i < 3; ++i) {
-                    const int m = (1 << widths[i]) - 1;
-                    const int sf = (s >> shifts[i]) & m, df = (d >> shifts[i]) & m;
-                    r |= static_cast<uint32_t>(df + floor_div((sf - df) * c, 32)) << shifts[i];
-                }
-                return r;
-            }
-        case Op::alpha_per_pixel: return mix32(s, d, static_cast<int>(s >> 24) + 1);
-    }
-    return 0;
-}
-
-uint32_t load(const uint8_t* p, int bpp) {
-    uint32_t v = 0;
-    std::memcpy(&v, p, bpp);
-    return v;
-}
-void store(uint8_t* p, uint32_t v, int bpp) { std::memcpy(p, &v, bpp); }
+uint32_t load(const uint8_t* p, int bpp) { return vq_test::load_pixel(p, bpp); }
+void store(uint8_t* p, uint32_t v, int bpp) { vq_test::store_pixel(p, v, bpp); }
 
 // A random block: source rows, a destination with its own pitch, both at
 // random misalignments inside larger buffers whose other bytes must survive.
@@ -157,7 +115,7 @@ TEST_F(BlendTest, PlainRoutinesFollowTheRules) {
                               bpp);
                     }
                 run(r, b, got, alpha);
-                ASSERT_EQ(got, want) << op_names[static_cast<int>(op)] << " bpp " << bpp << " w " << b.w
+                ASSERT_EQ(got, want) << blend_op_names[static_cast<int>(op)] << " bpp " << bpp << " w " << b.w
                                      << " alpha " << alpha;
             }
         }
@@ -196,7 +154,7 @@ TEST_F(BlendTest, VectorFamiliesMatchPlainByteForByte) {
                     std::vector<uint8_t> want = b.dst, got = b.dst;
                     run(plain, b, want, alpha);
                     run(vec, b, got, alpha);
-                    ASSERT_EQ(got, want) << f->name << " " << op_names[static_cast<int>(op)] << " bpp "
+                    ASSERT_EQ(got, want) << f->name << " " << blend_op_names[static_cast<int>(op)] << " bpp "
                                          << (1 << cls) << " w " << b.w << " alpha " << alpha;
                 }
             }
