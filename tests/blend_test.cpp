@@ -8,6 +8,7 @@
 #include <vector>
 #include "graphics/blend.h"
 #include "graphics/core.h"
+#include "runtime/platform.h"
 #include "support/blend_model.h"
 #include "vq/vq.h"
 
@@ -163,6 +164,17 @@ TEST_F(BlendTest, VectorFamiliesMatchPlainByteForByte) {
 }
 
 TEST_F(BlendTest, BestFamilyIsTheWidestTheProcessorRuns) {
+    // The vector files are built in wherever the processor family has them.
+#if defined(__i386__) || defined(__x86_64__)
+    if (platform::cpu_has_sse2()) {
+        EXPECT_NE(blend_family(BlendFamilyId::sse2), nullptr);
+    }
+#endif
+#if defined(__x86_64__)
+    if (platform::cpu_has_avx2()) {
+        EXPECT_NE(blend_family(BlendFamilyId::avx2), nullptr);
+    }
+#endif
     const BlendFamily* best = best_blend_family();
     ASSERT_NE(best, nullptr);
     if (const BlendFamily* avx2 = blend_family(BlendFamilyId::avx2))
