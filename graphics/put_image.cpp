@@ -82,12 +82,9 @@ int put_image(ImageHeader* target, float x, float y, const ImageHeader* source, 
               int x2, int y2, int coordinate_kind, int mode, int alpha, CustomBlender blender) {
     ScreenContext* s = screen_context;
     if (!s) return fail();
-    select_target(target);
-
-    // One point only: the kinds that also move a second point act on the
-    // first as their one-point forms do.
-    if (coordinate_kind == 1) coordinate_kind = 0;
-    if (coordinate_kind == 3) coordinate_kind = 2;
+    // False for a target image of another pixel size: it would be written
+    // past its block.
+    const bool target_usable = select_target(target);
     resolve_points(coordinate_kind, x, y);
     int px = 0, py = 0;
     to_pixel(x, y, px, py);
@@ -96,8 +93,7 @@ int put_image(ImageHeader* target, float x, float y, const ImageHeader* source, 
     if (!source) return fail();
     const int source_bpp = image_bpp(source);
     if (source_bpp != 0 && source_bpp != bpp) return fail();
-    // A target of another pixel size would be written past its block.
-    if (target && image_bpp(target) != bpp) return fail();
+    if (!target_usable) return fail();
 
     int w = image_width(source), h = image_height(source);
     if (w == 0 || h == 0) return 0;
@@ -185,7 +181,7 @@ int put_image(ImageHeader* target, float x, float y, const ImageHeader* source, 
 
     begin_draw();
     routine(src, dst, width, height, static_cast<int>(source_pitch), alpha);
-    if (s->lines[0] == s->visible_pixels) byte_fill(s->dirty + y0, 1, static_cast<size_t>(height));
+    if (target_is_visible(s)) mark_lines_dirty(s, y0, height);
     end_draw();
     std::free(snapshot);
     return 0;

@@ -207,7 +207,7 @@ TEST_F(PutImageTest, OtherModesAtEachDepth) {
         {32, -1, nullptr, 0x12345678, 0xFFFFFFFF, 0x12345678},
         {32, 7, nullptr, 0x12345678, 0xFFFFFFFF, 0x12345678},   // no blender: copy
         {32, 7, add_one_blender, 0x12345678, 0x01010101, 0x1335577A},
-        {16, 7, add_one_blender, 0x0001, 0x0000, 0x0002},       // widened 0x08 + 1, narrowed
+        {16, 7, add_one_blender, 0x0001, 0x0001, 0x0002},       // blue 8 + 8 + 1, narrowed
         {8, 7, add_one_blender, 0xFF, 0x00, 0x00},              // low byte of 0x100
         {32, 2, nullptr, 0x12345678, 0, 0xEDCBA987},            // all four bytes inverted
         {16, 2, nullptr, 0x0000, 0x1234, 0xFFFF},
@@ -329,7 +329,10 @@ TEST_F(PutImageTest, ImageOntoItselfReadsTheSourceAsItWas) {
         SCOPED_TRACE(f->name);
         use_blend_family(f);
         TestImage img(40, 2, 4);
-        for (int x = 0; x < 40; ++x) img.set(x, 0, x + 1);
+        for (int x = 0; x < 40; ++x) {
+            img.set(x, 0, x + 1);
+            img.set(x, 1, 0);
+        }
         EXPECT_EQ(put_image(img.header(), 1, 0, img.header(), 0, 0, 38, 0, 0, 1, 0, nullptr), 0);
         EXPECT_EQ(img.get(0, 0), 1u);
         for (int x = 1; x < 40; ++x) ASSERT_EQ(img.get(x, 0), static_cast<uint32_t>(x)) << x;
@@ -354,8 +357,8 @@ struct Call {
 // What put_image must leave in a target of tw x th pixels (pitch in bytes).
 void model_put(uint8_t* t, int tw, int th, int pitch, TestImage& src, const Call& c, uint8_t* dirty) {
     const int bpp = src.bpp;
-    // Kinds 1 and 3 act on the one point as 0 and 2 do.
-    const bool relative = c.kind == 2 || c.kind == 3 || c.kind == 5;
+    // Kinds 1 and 3 need a second point; without one the point is absolute.
+    const bool relative = c.kind == 2 || c.kind == 5;
     const int64_t px = round_half_away(relative ? c.x + c.last_x : c.x);
     const int64_t py = round_half_away(relative ? c.y + c.last_y : c.y);
     int sx = 0, sy = 0, w = src.w, h = src.h;
@@ -445,7 +448,7 @@ TEST_F(PutImageTest, RandomCallsMatchTheModelInEveryFamily) {
             c.kind = rand_in(0, 5);
             c.last_x = static_cast<float>(rand_in(-3, 3));
             c.last_y = static_cast<float>(rand_in(-3, 3));
-            const bool relative = c.kind == 2 || c.kind == 5 || c.kind == 3;
+            const bool relative = c.kind == 2 || c.kind == 5;
             c.x = static_cast<float>(X) + fracs[rand_in(0, 4)] - (relative ? c.last_x : 0.0f);
             c.y = static_cast<float>(Y) + fracs[rand_in(0, 4)] - (relative ? c.last_y : 0.0f);
             if (rand_in(0, 3) == 0) {
