@@ -1,4 +1,5 @@
 // Pages, the drawing lock, dirty-line flags and clearing the screen.
+#include <algorithm>
 #include "graphics/core.h"
 #include "vq/console.h"
 
@@ -29,8 +30,8 @@ void place_text_cursor(ScreenContext* s, int row) {
 }
 
 void move_last_point_to_clip_centre(ScreenContext* s) {
-    s->last_x = static_cast<float>(s->clip_x + s->clip_w / 2);
-    s->last_y = static_cast<float>(s->clip_y + s->clip_h / 2);
+    s->last_x = static_cast<float>(int64_t{s->clip_x} + s->clip_w / 2);
+    s->last_y = static_cast<float>(int64_t{s->clip_y} + s->clip_h / 2);
 }
 
 }  // namespace
@@ -128,11 +129,18 @@ void clear_screen(int mode) {
         blank_text_rows(s, first, last);
         place_text_cursor(s, first);
     } else {
+        // The clip rectangle, kept inside the page whatever it holds.
+        const int64_t left = s->clip_x > 0 ? s->clip_x : 0;
+        const int64_t top = s->clip_y > 0 ? s->clip_y : 0;
+        const int64_t right = std::min<int64_t>(int64_t{s->clip_x} + s->clip_w, s->width);
+        const int64_t bottom = std::min<int64_t>(int64_t{s->clip_y} + s->clip_h, s->height);
         const size_t bpp = static_cast<size_t>(s->bytes_per_pixel);
-        for (int y = s->clip_y; y < s->clip_y + s->clip_h; ++y)
-            fill_pixels(s->lines[y] + static_cast<size_t>(s->clip_x) * bpp, s->bg_color,
-                        static_cast<size_t>(s->clip_w));
-        if (visible) mark_lines_dirty(s, s->clip_y, s->clip_h);
+        if (left < right && top < bottom) {
+            for (int64_t y = top; y < bottom; ++y)
+                fill_pixels(s->lines[y] + static_cast<size_t>(left) * bpp, s->bg_color,
+                            static_cast<size_t>(right - left));
+            if (visible) mark_lines_dirty(s, static_cast<int>(top), static_cast<int>(bottom - top));
+        }
         move_last_point_to_clip_centre(s);
     }
     end_draw();

@@ -253,6 +253,19 @@ TEST_F(PagesTest, OtherModesClearTheClipRectangle) {
     }
 }
 
+TEST_F(PagesTest, ClipRectangleBeyondThePageClearsOnlyThePage) {
+    ScreenContext* s = vqtest::open_null_screen(13, 0, 1);
+    ASSERT_NE(s, nullptr);
+    s->bg_color = 3;
+    s->clip_x = -5;
+    s->clip_y = -7;
+    s->clip_w = 2147483647;
+    s->clip_h = 2147483647;
+    clear_screen(1);
+    for (int i = 0; i < 320 * 200; ++i) ASSERT_EQ(s->pages[0][i], 3) << i;
+    EXPECT_EQ(dirty_count(s), 200);
+}
+
 TEST_F(PagesTest, ClearDrawsOnTheScreenAfterAnImage) {
     ScreenContext* s = vqtest::open_null_screen(13, 0, 1);
     ASSERT_NE(s, nullptr);
