@@ -115,8 +115,9 @@ TEST_F(TextTest, ScrollMovesPixelsAndCells) {
     open(13);
     select_colors(7, 0);
     gfx::locate_cursor(25, 1, -1);
-    print("A\n");  // ends one row below the range: a pending wrap, no scroll yet
-    EXPECT_EQ(cell(1, 25), 'A');
+    print("A\n");  // a line feed on the last row scrolls at once
+    EXPECT_EQ(cell(1, 24), 'A');
+    EXPECT_FALSE(s->flags & kFlagPendingWrap);
     print("B");
     // 'A' moved from row 24 to row 23 (0-based), pixels included.
     EXPECT_EQ(cell(1, 24), 'A');
@@ -195,7 +196,7 @@ TEST_F(TextTest, HostileArgumentsStayInside) {
 
 TEST_F(TextTest, ReadLineRaw) {
     open(13);
-    for (int k : {'a', 'b', 8, 0x48FF, 'c', 13}) post_key(k);
+    for (int k : std::initializer_list<int>{'a', 'b', 8, 0x48FF, 'c', 13}) post_key(k);
     uint8_t buffer[16];
     ASSERT_EQ(read_line_raw(buffer, sizeof buffer), buffer);
     EXPECT_STREQ(reinterpret_cast<char*>(buffer), "ac\r");
@@ -203,7 +204,7 @@ TEST_F(TextTest, ReadLineRaw) {
     EXPECT_EQ(cell(2, 1), 'c');
     EXPECT_EQ(cell(3, 1), ' ');  // the block was overwritten by a space
     // A full buffer ignores everything but Enter, which stores no 13.
-    for (int k : {'x', 'y', 'z', 13}) post_key(k);
+    for (int k : std::initializer_list<int>{'x', 'y', 'z', 13}) post_key(k);
     uint8_t small[3];
     ASSERT_EQ(read_line_raw(small, sizeof small), small);
     EXPECT_STREQ(reinterpret_cast<char*>(small), "xy");
@@ -211,7 +212,7 @@ TEST_F(TextTest, ReadLineRaw) {
 
 TEST_F(TextTest, InputLineStoresTheEditedLine) {
     open(18, 32);
-    for (int k : {'h', 'i', 13}) post_key(k);
+    for (int k : std::initializer_list<int>{'h', 'i', 13}) post_key(k);
     StringDescriptor destination{};
     EXPECT_EQ(input_line("Name", &destination, -1, 0, 1, 1), 0);
     ASSERT_NE(destination.data, nullptr);
@@ -223,7 +224,7 @@ TEST_F(TextTest, InputLineStoresTheEditedLine) {
     std::free(destination.data);
     EXPECT_EQ(temp_strings_in_use(), 0);
     char plain[3];
-    for (int k : {'a', 'b', 'c', 13}) post_key(k);
+    for (int k : std::initializer_list<int>{'a', 'b', 'c', 13}) post_key(k);
     EXPECT_EQ(input_line(nullptr, reinterpret_cast<StringDescriptor*>(plain), 3, 0, 0, 0), 0);
     EXPECT_STREQ(plain, "ab");
 }
