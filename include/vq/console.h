@@ -20,6 +20,9 @@ int set_view_print(int first, int last, int move_cursor);
 void view_print_range(int* first, int* last);
 void view_changed();
 
+// Prints with control characters (BEL, BS, TAB, LF, CR) in the view-print
+// range. Length 0 does nothing unless mode has bit 3 (0x8), which settles a
+// new line still owed by a print that filled the last row.
 void print_bytes(const uint8_t* bytes, int length, int mode);
 void print_wide(const uint16_t* chars, int length, int mode);
 void beep();
