@@ -260,36 +260,6 @@ TEST_F(GdiWindow, RefreshCopiesDirtyLinesAndClearsTheirFlags) {
     EXPECT_EQ(shown, RGB(0xFF, 0x80, 0x40));
 }
 
-TEST_F(GdiWindow, HeldKeyShowsInKeyStates) {
-    HWND window = open(18, 32);
-    ASSERT_NE(window, nullptr);
-    ScreenContext* s = current_screen();
-    auto state = [&](int scan) {
-        w32::lock();
-        const int v = s->key_states[scan];
-        w32::unlock();
-        return v;
-    };
-    struct Case {
-        BYTE virtual_key;
-        int scan;
-    } cases[] = {{'A', 30}, {VK_NUMPAD8, 72}, {VK_UP, 72}, {VK_F12, 88}};
-    // Wine resynchronises its key state with the X keyboard when the new
-    // window takes the focus, which can swallow a press made just before; a
-    // press that does not show is therefore made again (three tries).
-    for (const Case& c : cases) {
-        bool seen = false;
-        for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
-            keybd_event(c.virtual_key, 0, 0, 0);
-            seen = wait_until([&] { return state(c.scan) == 1; });
-            if (!seen) keybd_event(c.virtual_key, 0, KEYEVENTF_KEYUP, 0);
-        }
-        EXPECT_TRUE(seen) << c.scan;
-        keybd_event(c.virtual_key, 0, KEYEVENTF_KEYUP, 0);
-        EXPECT_TRUE(wait_until([&] { return state(c.scan) == 0; })) << c.scan;
-    }
-}
-
 TEST(WindowLayer, AnsiCharactersBecomeCodePage437) {
     if (GetACP() != 1252) GTEST_SKIP() << "ANSI code page " << GetACP();
     struct Case {

@@ -1,0 +1,35 @@
+# The GDI driver shows exactly the visible page: for several screen modes a
+# test program draws a known picture and writes what the window must show;
+# the window's size and a screenshot must match it, before and after a
+# partial update of two bands of lines far apart. Mode 2 shows every line
+# twice.
+source "$(dirname "$0")/helpers/wine.sh"
+export VQGFX=GDI
+
+# mode depth width height(window lines)
+cases=(
+    "18 32 640 480"
+    "13 8 320 200"
+    "2 1 640 400"
+    "12 4 640 480"
+)
+for c in "${cases[@]}"; do
+    set -- $c
+    mode=$1 depth=$2 size="$3x$4"
+    dir=$work/mode$mode
+    mkdir -p "$dir"
+    start program "$programs/show_picture.exe" "$mode" "$depth" "$(winpath "$dir")"
+    wait_file "$dir/ready1" 90 || fail "mode $mode: no picture ($(cat "$dir/error" 2>/dev/null))"
+    [ "$(cat "$dir/driver")" = GDI ] || fail "mode $mode: driver $(cat "$dir/driver")"
+    id=$(find_window show_picture) || fail "mode $mode: no window titled show_picture"
+    [ "$(client_size "$id")" = "$size" ] || fail "mode $mode: window $(client_size "$id"), want $size"
+    shows_picture "$id" "$dir/expected1.ppm" || fail "mode $mode: the window does not show the page"
+    touch "$dir/go1"
+    wait_file "$dir/ready2" 30 || fail "mode $mode: no second picture"
+    shows_picture "$id" "$dir/expected2.ppm" || fail "mode $mode: the partial update does not show"
+    touch "$dir/go2"
+    wait_exit "$program" 30
+    status=$?
+    [ "$status" = 0 ] || fail "mode $mode: exit status $status"
+    echo "mode $mode: window $size shows the page"
+done
