@@ -12,10 +12,23 @@
 #include <string>
 #include <thread>
 #include "vq/vq.h"
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
 std::string dir;
+
+// Moves a finished file into place in one step, so readers never see it
+// missing or half written.
+void replace_file(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+    MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+#else
+    std::rename(from.c_str(), to.c_str());
+#endif
+}
 
 void write_file(const std::string& name, const std::string& text) {
     const std::string path = dir + "/" + name;
@@ -23,8 +36,7 @@ void write_file(const std::string& name, const std::string& text) {
     if (FILE* f = std::fopen(temporary.c_str(), "wb")) {
         std::fputs(text.c_str(), f);
         std::fclose(f);
-        std::remove(path.c_str());
-        std::rename(temporary.c_str(), path.c_str());
+        replace_file(temporary, path);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "graphics/core.h"
 #include "graphics/win32/drivers.h"
 #include "graphics/win32/window.h"
@@ -92,13 +93,56 @@ TEST_F(GdiWindow, RefusesFullScreenAndOpenGL) {
     EXPECT_FALSE(w32::window_state.flags & kScreenFullScreen);
 }
 
-TEST_F(GdiWindow, CloseRequestLeavesWindowOpen) {
+// Codes waiting in the key queue, oldest first.
+std::vector<int> queued_keys() {
+    std::vector<int> codes;
+    for (int code; (code = pop_key()) != 0;) codes.push_back(code);
+    return codes;
+}
+
+TEST_F(GdiWindow, CloseRequestPostsCloseKeyAndLeavesWindowOpen) {
     HWND window = open(13, 8);
     ASSERT_NE(window, nullptr);
+    queued_keys();
     EXPECT_EQ(SendMessageA(window, WM_CLOSE, 0, 0), 0);
     EXPECT_TRUE(IsWindow(window));
     EXPECT_EQ(SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
     EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(queued_keys(), (std::vector<int>{0x6BFF, 0x6BFF}));
+}
+
+TEST_F(GdiWindow, CharactersAndKeysReachTheQueue) {
+    HWND window = open(13, 8);
+    ASSERT_NE(window, nullptr);
+    queued_keys();
+    struct Case {
+        UINT message;
+        WPARAM wparam;
+        LPARAM lparam;  // repeat count, scan code, extended bit
+        std::vector<int> codes;
+    } cases[] = {
+        {WM_CHAR, 'A', 1 | 30 << 16, {'A'}},
+        {WM_CHAR, 'x', 3 | 45 << 16, {'x', 'x', 'x'}},
+        {WM_CHAR, 13, 1 | 28 << 16, {13}},
+        {WM_CHAR, 0x100, 1, {}},  // not an ANSI character
+        {WM_CHAR, 'q', 0, {}},     // repeat count 0
+        {WM_KEYDOWN, VK_F1, 1 | 59 << 16, {0x3BFF}},
+        {WM_KEYDOWN, VK_UP, 2 | 72 << 16 | 1 << 24, {0x48FF, 0x48FF}},
+        {WM_KEYDOWN, VK_DELETE, 1 | 83 << 16 | 1 << 24, {0x53FF}},
+        {WM_KEYDOWN, 'A', 1 | 30 << 16, {}},  // a character: it comes as WM_CHAR
+    };
+    for (const Case& c : cases) {
+        SendMessageA(window, c.message, c.wparam, c.lparam);
+        EXPECT_EQ(queued_keys(), c.codes) << c.message << " " << c.wparam;
+    }
+    if (GetACP() == 1252) {
+        SendMessageA(window, WM_CHAR, 0xE4, 1);  // a-umlaut
+        EXPECT_EQ(queued_keys(), std::vector<int>{0x84});
+    }
+    // A long repeat fills the queue with the key and nothing older.
+    post_key(0x3BFF);
+    SendMessageA(window, WM_CHAR, 'z', 40000);
+    EXPECT_EQ(queued_keys(), std::vector<int>(15, 'z'));
 }
 
 TEST_F(GdiWindow, MouseButtonsAndWheel) {
