@@ -6,21 +6,23 @@
 source "$(dirname "$0")/helpers/wine.sh"
 export VQGFX=GDI
 
-# mode depth width height(window lines)
+# mode depth width height(window lines) least-colours-in-the-picture
 cases=(
-    "18 32 640 480"
-    "13 8 320 200"
-    "2 1 640 400"
-    "12 4 640 480"
+    "18 32 640 480 10000"
+    "13 8 320 200 200"
+    "2 1 640 400 2"
+    "12 4 640 480 16"
 )
 for c in "${cases[@]}"; do
     set -- $c
-    mode=$1 depth=$2 size="$3x$4"
+    mode=$1 depth=$2 size="$3x$4" colours=$5
     dir=$work/mode$mode
     mkdir -p "$dir"
     start program "$programs/show_picture.exe" "$mode" "$depth" "$(winpath "$dir")"
     wait_file "$dir/ready1" 90 || fail "mode $mode: no picture ($(cat "$dir/error" 2>/dev/null))"
     [ "$(cat "$dir/driver")" = GDI ] || fail "mode $mode: driver $(cat "$dir/driver")"
+    n=$(identify -format %k "$dir/expected1.ppm")
+    [ "$n" -ge "$colours" ] || fail "mode $mode: the picture has only $n colours"
     id=$(find_window show_picture) || fail "mode $mode: no window titled show_picture"
     [ "$(client_size "$id")" = "$size" ] || fail "mode $mode: window $(client_size "$id"), want $size"
     shows_picture "$id" "$dir/expected1.ppm" || fail "mode $mode: the window does not show the page"

@@ -3,10 +3,12 @@
 //
 //   show_picture MODE DEPTH DIR
 //
-// Phase 1 draws a pattern over the whole visible page (with its own palette on
-// palette screens), writes DIR/expected1.ppm and creates DIR/ready1. After the
-// script creates DIR/go1, phase 2 changes two bands of lines far apart (only
-// those lines are marked dirty), writes DIR/expected2.ppm and DIR/ready2.
+// Phase 1 writes a pattern over the whole visible page (with a palette of its
+// own, set with set_palette_entry, on 256-colour screens), writes the picture
+// the window must show (from the page and the device palette) to
+// DIR/expected1.ppm and creates DIR/ready1. After the script creates DIR/go1,
+// phase 2 redraws two bands of lines far apart with plot_point (the core
+// marks only those lines dirty), writes DIR/expected2.ppm and DIR/ready2.
 // After DIR/go2 (or when a wait runs out) the program ends with status 0.
 // DIR/driver receives the driver's name; errors go to DIR/error and exit 1.
 // Every wait is bounded (60 s).
@@ -73,18 +75,18 @@ void palette_color(int i, int& r, int& g, int& b) {
     b = (255 - i * 59) & 0xFF;
 }
 
-uint32_t pattern(const vq::ScreenContext* s, int x, int y, int phase) {
+uint32_t pattern(const vq::ScreenContext* s, int x, int y) {
     switch (s->depth) {
     case 32:
         // The top byte carries no colour and must not show.
-        return (phase == 1 ? 0xAB000000u : 0x11000000u) | static_cast<uint32_t>(x & 0xFF) << 16 |
+        return 0xAB000000u | static_cast<uint32_t>(x & 0xFF) << 16 |
                static_cast<uint32_t>((y * 3) & 0xFF) << 8 |
-               static_cast<uint32_t>(((x ^ y) * 5 + phase * 77) & 0xFF);
+               static_cast<uint32_t>(((x ^ y) * 5 + 77) & 0xFF);
     case 16:
         return static_cast<uint32_t>(((x >> 1) & 31) << 11 | ((y + x / 7) & 63) << 5 |
-                                     (((x ^ y) + phase * 9) & 31));
+                                     (((x ^ y) + 9) & 31));
     default:
-        return static_cast<uint32_t>((x / 8 + y / 4 + (x ^ y) + phase * 3)) & s->color_mask;
+        return static_cast<uint32_t>((x / 8 + y / 4 + (x ^ y) + 3)) & s->color_mask;
     }
 }
 
@@ -98,9 +100,8 @@ uint32_t shown_color(const vq::ScreenContext* s, uint32_t v) {
         auto widen = [](uint32_t c) { return (c << 3) | (c >> 2); };
         return widen(r) << 16 | widen(g) << 8 | widen(b);
     }
-    int r, g, b;
-    palette_color(static_cast<int>(v), r, g, b);
-    return static_cast<uint32_t>(r << 16 | g << 8 | b);
+    const uint32_t c = s->device_palette[v & 0xFF];  // red | green << 8 | blue << 16
+    return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
 uint32_t read_pixel(const vq::ScreenContext* s, int x, int y) {
@@ -151,32 +152,38 @@ int main(int argc, char** argv) {
     if (!s || vq::error_code() != 0) fail("no screen");
     write_file("driver", std::string(s->driver->name) + "\n");
 
-    s->driver->lock();
-    if (s->depth <= 8) {
+    // Screens with the 256-colour palette get a palette of their own; the
+    // others keep their mode's default palette.
+    if (s->depth == 8)
         for (int i = 0; i < 256; ++i) {
             int r, g, b;
             palette_color(i, r, g, b);
-            s->device_palette[i] = static_cast<uint32_t>(r | g << 8 | b << 16);
-            s->driver->set_palette(i, r, g, b);
+            vq::set_palette_entry(i, r, g, b);
         }
-    }
+    s->driver->lock();
     for (int y = 0; y < s->height; ++y)
-        for (int x = 0; x < s->width; ++x) write_pixel(s, x, y, pattern(s, x, y, 1));
+        for (int x = 0; x < s->width; ++x) write_pixel(s, x, y, pattern(s, x, y));
     for (int y = 0; y < s->height; ++y) s->dirty[y] = 1;
     s->driver->unlock();
     write_expected(s, "expected1.ppm");
     write_file("ready1", "1\n");
     if (!wait_for("go1")) fail("no go1");
 
-    // Two bands far apart; the lines between them stay clean.
+    // Two bands far apart, drawn point by point through the core, which marks
+    // their lines dirty; the lines between them stay clean.
     const int bands[2] = {s->height / 10, s->height * 2 / 3};
-    s->driver->lock();
+    int changed = 0;
     for (int band : bands)
-        for (int y = band; y < band + 4 && y < s->height; ++y) {
-            for (int x = 0; x < s->width; ++x) write_pixel(s, x, y, pattern(s, x, y, 2));
-            s->dirty[y] = 1;
-        }
-    s->driver->unlock();
+        for (int y = band; y < band + 4 && y < s->height; ++y)
+            for (int x = 0; x < s->width; ++x) {
+                const uint32_t before = read_pixel(s, x, y);
+                const uint32_t color = s->depth > 8 ? (static_cast<uint32_t>(x * 7) & 0xFF) << 16 |
+                                                          static_cast<uint32_t>(y * 40 & 0xFF) << 8 | 0x5A
+                                                    : static_cast<uint32_t>(x / 4 + y);
+                vq::plot_point(nullptr, static_cast<float>(x), static_cast<float>(y), color, 4, 0);
+                changed += read_pixel(s, x, y) != before;
+            }
+    if (changed < s->width) fail("plot_point changed only " + std::to_string(changed) + " pixels");
     write_expected(s, "expected2.ppm");
     write_file("ready2", "1\n");
     wait_for("go2");
