@@ -13,12 +13,8 @@ void print_bytes(const uint8_t*, int, int) {}
 void print_wide(const uint16_t*, int, int) {}
 void beep() {}
 DeviceRecord* console_print_device() { return &device_table[0]; }
-int translate_key_event(char, int, int, int) { return -1; }
 }  // namespace vq
 namespace vq::console {
-StringDescriptor* poll_key() { return empty_string(); }
-int await_key() { return 0; }
-int key_available() { return 0; }
 int set_colors(int, int) { return 0; }
 void clear_screen(int) {}
 int locate_cursor(int, int, int) { return 0; }
@@ -28,6 +24,4 @@ void text_size(int*, int*) {}
 void print_bytes(const uint8_t*, int, int) {}
 void print_wide(const uint16_t*, int, int) {}
 void view_changed() {}
-void sleep(int) {}
-void init_handles() {}
 }  // namespace vq::console

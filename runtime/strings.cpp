@@ -41,6 +41,47 @@ StringDescriptor* make_temp_string(const void* bytes, int length) {
     return &empty_descriptor;
 }
 
+StringDescriptor* new_temp_string() {
+    std::lock_guard<std::mutex> guard(pool_mutex);
+    for (int i = 0; i < kTemporaryPoolSize; ++i) {
+        if (pool_used[i]) continue;
+        pool_used[i] = true;
+        ++pool_in_use;
+        pool[i] = {nullptr, kTemporaryString, 0};
+        return &pool[i];
+    }
+    return nullptr;
+}
+
+bool string_set(StringDescriptor* s, const void* bytes, int length) {
+    if (!s || s == &empty_descriptor) return false;
+    if (length < 0) length = 0;
+    const uint32_t flag = s->length & kTemporaryString;
+    if (length == 0) {
+        std::free(s->data);
+        *s = {nullptr, flag, 0};
+        return true;
+    }
+    char* data = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+    if (!data) return false;
+    std::memcpy(data, bytes, static_cast<size_t>(length));
+    data[length] = 0;
+    std::free(s->data);
+    *s = {data, static_cast<uint32_t>(length) | flag, static_cast<uint32_t>(length) + 1};
+    return true;
+}
+
+bool string_assign(void* destination, int destination_size, const void* bytes, int length) {
+    if (!destination) return false;
+    if (length < 0) length = 0;
+    if (destination_size == -1) return string_set(static_cast<StringDescriptor*>(destination), bytes, length);
+    if (destination_size <= 0) return true;
+    const int n = length < destination_size - 1 ? length : destination_size - 1;
+    if (n > 0) std::memcpy(destination, bytes, static_cast<size_t>(n));
+    static_cast<char*>(destination)[n] = 0;
+    return true;
+}
+
 void release_string(StringDescriptor* s) {
     if (!s || s == &empty_descriptor) return;
     if (s->length & kTemporaryString) {

@@ -100,6 +100,10 @@ TEST_F(ScreenTest, BadModesLeaveTheScreen) {
     }
 }
 
+TEST_F(ScreenTest, TitleIsTheExecutableNameWithoutExtension) {
+    EXPECT_STREQ(window_title(), "screen_test");
+}
+
 TEST_F(ScreenTest, PagesBelowOneMeanOne) {
     for (int pages : {0, -5}) {
         set_screen_mode(13, 0, pages, 0, 0);

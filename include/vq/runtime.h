@@ -94,6 +94,16 @@ StringDescriptor* empty_string();
 // A temporary string from the pool holding a copy of the bytes, or the empty
 // string descriptor when the pool or memory is exhausted.
 StringDescriptor* make_temp_string(const void* bytes, int length);
+// A fresh, empty temporary from the pool (for results built in place), or
+// null when the pool is exhausted.
+StringDescriptor* new_temp_string();
+// Appends/cuts in place: makes s hold `length` bytes copied from `bytes`
+// (s keeps its temporary flag). False when memory is short.
+bool string_set(StringDescriptor* s, const void* bytes, int length);
+// String assignment: destination_size -1 means a StringDescriptor* (its
+// buffer is replaced); any other size a plain buffer of that many bytes,
+// filled up to size - 1 bytes and NUL-terminated. False when memory is short.
+bool string_assign(void* destination, int destination_size, const void* bytes, int length);
 // Frees a temporary's buffer and returns a pool descriptor to the pool.
 void release_string(StringDescriptor* s);
 // Number of pool descriptors handed out and not yet released.
