@@ -1,5 +1,6 @@
 // Keyboard translation for the SDL window layer.
 #include "graphics/sdl/keyboard.h"
+#include "runtime/console_backend.h"
 
 namespace vq::sdl_keyboard {
 
@@ -196,14 +197,14 @@ KeyInfo key_info(SDL_Scancode scancode, SDL_Keycode layout_key, bool numlock) {
 }
 
 int control_key_state(uint16_t modifiers, bool extended) {
-    int state = 0;
+    uint32_t state = 0;
     if (modifiers & KMOD_SHIFT) state |= kShift;
     if (modifiers & KMOD_CTRL) state |= kLeftCtrl;  // either Ctrl holds the common Ctrl key
     if (modifiers & KMOD_RCTRL) state |= kRightCtrl;
     if (modifiers & KMOD_ALT) state |= kLeftAlt;
     if (modifiers & KMOD_RALT) state |= kRightAlt;
-    if (extended) state |= kEnhanced;
-    return state;
+    if (extended) state |= kEnhancedKey;
+    return static_cast<int>(state);
 }
 
 int key_character(const KeyInfo& key, SDL_Keycode layout_key, uint16_t modifiers) {

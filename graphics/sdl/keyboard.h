@@ -23,10 +23,6 @@ enum VirtualKey : uint8_t {
     VK_OEM_7 = 0xDE, VK_OEM_102 = 0xE2,
 };
 
-// Control-key state bits in the console's encoding.
-constexpr int kRightAlt = 0x1, kLeftAlt = 0x2, kRightCtrl = 0x4, kLeftCtrl = 0x8,
-              kShift = 0x10, kEnhanced = 0x100;
-
 // What a physical key is on a PC keyboard. scan = 0 for keys this layer
 // does not know.
 struct KeyInfo {
@@ -40,7 +36,7 @@ struct KeyInfo {
 // keypad's digit or cursor meaning.
 KeyInfo key_info(SDL_Scancode scancode, SDL_Keycode layout_key, bool numlock);
 
-// Control-key state of a key event.
+// Control-key state of a key event, in the console's encoding.
 int control_key_state(uint16_t modifiers, bool extended);
 
 // The character a key press gives with the modifiers held (0 for none), as

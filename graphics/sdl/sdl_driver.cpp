@@ -105,8 +105,6 @@ void close_window() {
     w.renderer = nullptr;
     if (w.window) SDL_DestroyWindow(w.window);
     w.window = nullptr;
-    if (driver.video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    driver.video_started = false;
 }
 
 // Converts the dirty lines of the visible page into the picture and clears
@@ -166,6 +164,7 @@ void present() {
 void refresh_thread() {
     if (open_window() != 0) {
         close_window();
+        SDL_TLSCleanup();
         signal_start(-1);
         return;
     }
@@ -182,11 +181,19 @@ void refresh_thread() {
         platform::sleep_ms(kCycleMs);
     }
     close_window();
+    SDL_TLSCleanup();  // SDL keeps per-thread data that only its own threads free
 }
 
 void sdl_exit() {
     driver.running.store(false, std::memory_order_release);
     if (driver.thread.joinable()) driver.thread.join();
+    // Video is shut down once the thread has ended, so that the display
+    // libraries see the thread's own data released while they are loaded.
+    if (driver.video_started) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+    driver.video_started = false;
     std::free(driver.image);
     driver.image = nullptr;
     driver.blitter = nullptr;
