@@ -1,0 +1,205 @@
+// Colour state and point plotting: colour conversion, the current colours, the
+// drawing target, coordinates and clipping, and plot_point.
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+#include "graphics/core.h"
+
+namespace vq {
+
+namespace {
+
+// The screen's clip rectangle while an image is the target.
+struct ClipRect {
+    int x, y, w, h;
+} saved_clip;
+
+// Header words of the image that is the current target, as read when it was
+// selected, and whether it could be drawn on. A target whose header no longer
+// matches (the block was freed and another image took its place) is selected
+// afresh.
+uint16_t selected_width_word, selected_height_word;
+bool selected_usable;
+
+// Room in `lines` for `height` entries; false when it cannot be made.
+bool reserve_lines(ScreenContext* s, int height) {
+    if (s->lines_capacity >= height) return true;
+    auto* lines = static_cast<uint8_t**>(std::malloc(static_cast<size_t>(height) * sizeof(uint8_t*)));
+    if (!lines) return false;
+    std::free(s->lines);
+    s->lines = lines;
+    s->lines_capacity = height;
+    return true;
+}
+
+// Rounds half away from zero, exactly (the sum is formed in double, where it
+// cannot round). NaN and values beyond the limit go to the limit.
+int round_coordinate(float v) {
+    if (std::isnan(v)) return -kPixelLimit;
+    double d = v;
+    if (d > kPixelLimit) d = kPixelLimit;
+    if (d < -kPixelLimit) d = -kPixelLimit;
+    return static_cast<int>(d > 0 ? d + 0.5 : d - 0.5);
+}
+
+}  // namespace
+
+uint32_t convert_color(uint32_t color) {
+    const ScreenContext* s = screen_context;
+    if (!s) return color;
+    uint32_t value = color;
+    if (s->bytes_per_pixel == 2) {
+        const uint32_t red = (color >> 16) & 0xFF, green = (color >> 8) & 0xFF, blue = color & 0xFF;
+        value = (blue >> 3) | ((green << 3) & 0x07E0) | ((red << 8) & 0xF800);
+    }
+    return value & s->color_mask;
+}
+
+uint32_t mask_color() {
+    const ScreenContext* s = screen_context;
+    if (!s || s->bytes_per_pixel == 1) return 0;
+    return convert_color(0xFF00FF);
+}
+
+int set_colors(int foreground, int background) {
+    ScreenContext* s = screen_context;
+    if (!s) return 0;
+    const int previous = static_cast<int>(s->fg_color | (s->bg_color << 16));
+    switch (s->mode) {
+    case 1:
+        // The background picks one of the four attribute maps; the foreground
+        // the colour that index 0 shows.
+        if (background >= 0)
+            set_palette_entry(static_cast<int>(static_cast<uint32_t>(background) | 0xFFFFFFFCu), 0, 0, 0);
+        if (foreground >= 0) set_palette_entry(0, foreground, -1, -1);
+        break;
+    case 7:
+    case 8:
+    case 9:
+        if (foreground >= 0) s->fg_color = static_cast<uint32_t>(foreground) & 15;
+        if (background >= 0) set_palette_entry(0, background, -1, -1);
+        break;
+    default: {
+        auto encode = [s](int c) {
+            return s->depth > 8 ? convert_color(static_cast<uint32_t>(c))
+                                : static_cast<uint32_t>(c) & s->color_mask;
+        };
+        if (foreground >= 0) s->fg_color = encode(foreground);
+        if (background >= 0) s->bg_color = encode(background);
+        break;
+    }
+    }
+    return previous;
+}
+
+bool select_target(ImageHeader* image) {
+    ScreenContext* s = screen_context;
+    if (!s) return false;
+    if (!image) {
+        if (s->flags & kFlagImageTarget) {
+            s->clip_x = saved_clip.x;
+            s->clip_y = saved_clip.y;
+            s->clip_w = saved_clip.w;
+            s->clip_h = saved_clip.h;
+            s->target_pitch = s->pitch;
+            uint8_t* page = s->pages[s->work_page];
+            for (int i = 0; i < s->height; ++i)
+                s->lines[i] = page + static_cast<size_t>(i) * static_cast<size_t>(s->pitch);
+            s->flags &= ~kFlagImageTarget;
+        }
+        s->target = nullptr;
+        return true;
+    }
+    if (s->target == image && (s->flags & kFlagImageTarget) &&
+        image->bpp_and_width == selected_width_word && image->image_height == selected_height_word)
+        return selected_usable;
+
+    if (!(s->flags & kFlagImageTarget)) saved_clip = {s->clip_x, s->clip_y, s->clip_w, s->clip_h};
+    s->flags |= kFlagImageTarget;
+    s->target = image;
+    selected_width_word = image->bpp_and_width;
+    selected_height_word = image->image_height;
+    const int width = image_width(image), height = image_height(image);
+    s->clip_x = s->clip_y = 0;
+    // An image of another pixel size, or one whose line table cannot be
+    // made, gets an empty clip rectangle and is not drawn into.
+    if (image_bpp(image) != s->bytes_per_pixel || !reserve_lines(s, height)) {
+        s->clip_w = s->clip_h = 0;
+        selected_usable = false;
+        return false;
+    }
+    s->clip_w = width;
+    s->clip_h = height;
+    s->target_pitch = width * s->bytes_per_pixel;
+    uint8_t* pixels = image_pixels(image);
+    for (int i = 0; i < height; ++i)
+        s->lines[i] = pixels + static_cast<size_t>(i) * static_cast<size_t>(s->target_pitch);
+    selected_usable = true;
+    return true;
+}
+
+void resolve_points(int coordinate_flags, float& x, float& y, float* x2, float* y2) {
+    ScreenContext* s = screen_context;
+    if (!s) return;
+    const bool second = x2 && y2;
+    switch (coordinate_flags) {
+    case 1:
+        if (second) {
+            *x2 += x;
+            *y2 += y;
+        }
+        break;
+    case 3:
+        // Without a second point the point stays absolute.
+        if (second) {
+            x += s->last_x;
+            y += s->last_y;
+            *x2 += x;
+            *y2 += y;
+        }
+        break;
+    case 2:
+    case 5:
+        x += s->last_x;
+        y += s->last_y;
+        break;
+    default:
+        break;
+    }
+    s->last_x = second ? *x2 : x;
+    s->last_y = second ? *y2 : y;
+}
+
+void to_pixel(float x, float y, int& px, int& py) {
+    const ScreenContext* s = screen_context;
+    px = round_coordinate(x);
+    py = round_coordinate(y);
+    if (s) {
+        px += s->clip_x;
+        py += s->clip_y;
+    }
+}
+
+void normalize_rect(int& x1, int& y1, int& x2, int& y2) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+}
+
+void plot_point(ImageHeader* target, float x, float y, uint32_t color, int coordinate_flags,
+                int background) {
+    ScreenContext* s = screen_context;
+    if (!s) return;
+    const uint32_t value =
+        color == kDefaultColor ? (background ? s->bg_color : s->fg_color) : convert_color(color);
+    if (!select_target(target)) return;
+    resolve_points(coordinate_flags, x, y);
+    int px, py;
+    to_pixel(x, y, px, py);
+    if (!inside_clip(s, px, py)) return;
+    begin_draw();
+    put_pixel(px, py, value);
+    if (target_is_visible(s)) s->dirty[py] = 1;
+    end_draw();
+}
+
+}  // namespace vq
