@@ -17,7 +17,7 @@ for c in "${cases[@]}"; do
     echo "--- flags 2+$flags, ended by $how"
     start gl "$VQ_BUILD_DIR/tests/gl_clear" "$flags"
     pid=$last_pid
-    if ! wait_for_line gl "^ready" || ! find_window gl_clear; then
+    if ! wait_for_line gl "^ready" || ! find_window gl_clear "$pid"; then
         fail "flags $flags: no window"
         finish "$pid" 1
         continue

@@ -8,7 +8,7 @@ export VQGFX=SDL
 open() {
     start show "$VQ_BUILD_DIR/tests/show_picture" 18 32 "$work/p$1"
     pid=$last_pid
-    wait_for_line show "^ready 1" && find_window show_picture && focus "$window"
+    wait_for_line show "^ready 1" && find_window show_picture "$pid" && focus "$window"
 }
 
 echo "--- held keys"

@@ -19,7 +19,7 @@ for c in "${cases[@]}"; do
     prefix="$work/m$mode-$depth"
     start show "$VQ_BUILD_DIR/tests/show_picture" "$mode" "$depth" "$prefix"
     pid=$last_pid
-    if ! wait_for_line show "^ready 1" || ! find_window show_picture; then
+    if ! wait_for_line show "^ready 1" || ! find_window show_picture "$pid"; then
         fail "mode $mode: no window"
         finish "$pid" 1
         continue

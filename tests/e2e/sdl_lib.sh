@@ -90,11 +90,19 @@ finish() {
     status=124
 }
 
-# find_window TITLE: the id of the visible window with exactly this title, in
-# $window (empty when none appears).
+# find_window TITLE [PID]: the id of the visible window with exactly this
+# title, in $window (empty when none appears within 15 s, or when the process
+# PID ends first).
 find_window() {
-    window=$(timeout 15 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$window" ]
+    local i
+    window=""
+    for ((i = 0; i < 75; ++i)); do
+        window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        [ -n "$window" ] && return 0
+        [ -n "${2:-}" ] && ! kill -0 "$2" 2>/dev/null && return 1
+        sleep 0.2
+    done
+    return 1
 }
 
 # window_size ID: WIDTHxHEIGHT of the window's inside.

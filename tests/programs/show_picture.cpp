@@ -2,7 +2,7 @@
 // picture and writes the visible page, as the window must show it, to
 // PREFIX.1.ppm. When the file PREFIX.go appears it changes the picture (a new
 // palette at 8 bits and less, another page made visible otherwise) and writes
-// PREFIX.2.ppm. Meanwhile it reports held keys ("down N" / "up N") and ends
+// PREFIX.2.ppm. Palette and page changes go through the core. Meanwhile it reports held keys ("down N" / "up N") and ends
 // with status 0 on the first key read from the queue ("key" and its bytes).
 //
 //   show_picture MODE DEPTH PREFIX
@@ -18,23 +18,16 @@ using namespace vq;
 
 namespace {
 
-uint32_t palette_colour(int i, bool changed) {
-    if (changed) i = 255 - i;
-    return static_cast<uint32_t>((i * 37) & 0xFF) | static_cast<uint32_t>((i * 91 + 50) & 0xFF) << 8 |
-           static_cast<uint32_t>((i * 13 + 200) & 0xFF) << 16;
-}
-
-// Sends the whole palette as the core does: the device palette and the driver,
-// under the lock, with every line dirty.
+// A palette of the program's own, or the same rotated.
 void set_palette(ScreenContext* s, bool changed) {
-    s->driver->lock();
-    for (int i = 0; i < 256; ++i) {
-        const uint32_t c = palette_colour(i, changed);
-        s->device_palette[i] = c;
-        s->driver->set_palette(i, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    const int entries = 1 << s->depth;
+    for (int i = 0; i < entries; ++i) {
+        const int k = changed ? entries - 1 - i : i;
+        if (s->palette_record->count == 256)
+            set_palette_entry(i, (k * 37) & 0xFF, (k * 91 + 50) & 0xFF, (k * 13 + 200) & 0xFF);
+        else  // a built-in colour of the mode's palette
+            set_palette_entry(i, (k * 5 + 3) & 0xFF, -1, -1);
     }
-    std::memset(s->dirty, 1, static_cast<size_t>(s->height));
-    s->driver->unlock();
 }
 
 uint32_t pixel_value(const ScreenContext* s, int x, int y, int variant) {
@@ -55,13 +48,6 @@ void draw(ScreenContext* s, int page, int variant) {
         }
     }
     if (pixels == s->visible_pixels) std::memset(s->dirty, 1, static_cast<size_t>(s->height));
-    s->driver->unlock();
-}
-
-void show_page(ScreenContext* s, int page) {
-    s->driver->lock();
-    s->visible_pixels = s->pages[page];
-    std::memset(s->dirty, 1, static_cast<size_t>(s->height));
     s->driver->unlock();
 }
 
@@ -135,7 +121,7 @@ int main(int argc, char** argv) {
                 set_palette(s, true);
             } else {
                 draw(s, 1, 40);
-                show_page(s, 1);
+                set_pages(1, 1);
             }
             if (!dump(s, prefix + ".2.ppm")) return 5;
             std::printf("ready 2\n");
