@@ -19,12 +19,12 @@ for c in "${cases[@]}"; do
     mode=$1 depth=$2 size="$3x$4" colours=$5
     dir=$work/mode$mode-$depth
     mkdir -p "$dir"
-    start program "$programs/show_picture.exe" "$mode" "$depth" "$(winpath "$dir")"
+    start program "$programs/page_picture.exe" "$mode" "$depth" "$(winpath "$dir")"
     wait_file "$dir/ready1" 90 || fail "mode $mode depth $depth: no picture ($(cat "$dir/error" 2>/dev/null))"
     [ "$(cat "$dir/driver")" = GDI ] || fail "mode $mode depth $depth: driver $(cat "$dir/driver")"
     n=$(identify -format %k "$dir/expected1.ppm")
     [ "$n" -ge "$colours" ] || fail "mode $mode depth $depth: the picture has only $n colours"
-    id=$(find_window show_picture) || fail "mode $mode depth $depth: no window titled show_picture"
+    id=$(find_window page_picture) || fail "mode $mode depth $depth: no window titled page_picture"
     [ "$(client_size "$id")" = "$size" ] || fail "mode $mode depth $depth: window $(client_size "$id"), want $size"
     shows_picture "$id" "$dir/expected1.ppm" || fail "mode $mode depth $depth: the window does not show the page"
     touch "$dir/go1"
