@@ -14,14 +14,16 @@ for how in key:space key:F1 close; do
         continue
     fi
     [ "$(window_size "$window")" = 640x480 ] || fail "$how: window is $(window_size "$window")"
-    # The picture moves: two screenshots some time apart differ, and neither
-    # is a single colour.
-    sleep 2
-    import -window "$window" "$work/a.png"
+    # The fractal appears (the demo renders it first), then moves: two
+    # screenshots some time apart differ.
+    colours=0
+    for ((i = 0; i < 60 && colours <= 100; ++i)); do
+        sleep 0.5
+        import -window "$window" "$work/a.png" && colours=$(convert "$work/a.png" -format %k info:)
+    done
+    ((colours > 100)) || fail "$how: the picture has only $colours colours after 30 s"
     sleep 1
     import -window "$window" "$work/b.png"
-    colours=$(convert "$work/a.png" -format %k info:)
-    ((colours > 100)) || fail "$how: the picture has only $colours colours"
     ae=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)
     [ "$ae" != 0 ] || fail "$how: the picture does not move"
     focus "$window"
