@@ -186,8 +186,7 @@ void refresh_thread() {
 void sdl_exit() {
     driver.running.store(false, std::memory_order_release);
     if (driver.thread.joinable()) driver.thread.join();
-    // Video is shut down once the thread has ended, so that the display
-    // libraries see the thread's own data released while they are loaded.
+    // With the refresh thread gone, SDL's video is shut down from here.
     if (driver.video_started) stop_video();
     driver.video_started = false;
     std::free(driver.image);
