@@ -24,7 +24,7 @@ struct Screen {
     vq::ImageHeader* image;
     Screen() {
         vq::runtime_init(0, nullptr);
-        vq::set_screen_mode(18, 32, 3, 0, 0);
+        vq::set_screen_mode(18, 32, 3, vq::kScreenNullDriver, 0);  // no display
         image = vq::create_image(1280, 960, 0);
     }
     ~Screen() {
