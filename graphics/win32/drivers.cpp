@@ -1,8 +1,9 @@
-// The Windows driver list, in trial order.
+// The Windows driver list, in trial order: "DirectX", "GDI", "OpenGL".
 #include "graphics/driver_list.h"
+#include "graphics/win32/drivers.h"
 
 namespace vq {
 
-const DisplayDriver* const platform_drivers[] = {nullptr};
+const DisplayDriver* const platform_drivers[] = {&win32::gdi_driver, nullptr};
 
 }  // namespace vq

@@ -1,0 +1,9 @@
+// The Windows display drivers.
+#pragma once
+#include "vq/driver.h"
+
+namespace vq::win32 {
+
+extern const DisplayDriver gdi_driver;
+
+}  // namespace vq::win32

@@ -1,0 +1,101 @@
+// The Windows window layer shared by the display drivers: one state block,
+// the window class, the refresh thread that owns the window, the window
+// procedure, and the small driver operations that need only the window.
+#pragma once
+#include <windows.h>
+#include <atomic>
+#include <cstdint>
+#include "graphics/blitters.h"
+
+namespace vq::win32 {
+
+// Routines a driver plugs into the window layer before window_start.
+struct WindowHooks {
+    int (*open_window)();     // create the window and display objects; 0 = success
+    void (*close_window)();   // release them; safe after a partial open_window
+    void (*repaint)();        // WM_PAINT, before default processing
+    void (*refresh_thread)(HANDLE start_event);  // thread routine (threaded drivers)
+};
+
+// Mouse button bits.
+constexpr int kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 4;
+// The key code posted when the window is asked to close.
+constexpr int kCloseKey = 0x6BFF;
+
+// The window state. Every driver's init clears it first (clear_window_state).
+struct WindowState {
+    int platform_version;  // major * 256 + minor
+    HINSTANCE instance;
+    WNDCLASSA window_class;
+    HWND window;
+    // Palette store: red, green, blue, flags bytes per entry, one word each so
+    // that the refresh thread never sees half an entry.
+    std::atomic<uint32_t> palette[256];
+    SurfaceBlitter blitter;  // null = no conversion
+    std::atomic<int> initialised;      // the refresh loop runs while set
+    std::atomic<int> palette_changed;  // set by set_palette, cleared by the driver
+    std::atomic<int> active;           // the application is active
+    int width, height;  // height in window lines
+    int depth;
+    int flags;          // screen flags; the full-screen bit follows the switch
+    int refresh_rate;   // requested rate
+    char title[128];
+    char class_name[140];
+    WindowHooks hooks;
+};
+extern WindowState window_state;
+
+// Kept beside the block, not cleared by clear_window_state.
+extern UINT cursor_message;            // registered "VQ mouse cursor"
+extern std::atomic<int> mouse_buttons;  // kMouseLeft | kMouseRight | kMouseMiddle
+extern std::atomic<int> mouse_wheel;
+
+void clear_window_state();
+
+// Registers the class and, for threaded drivers, starts the refresh thread and
+// waits until it has opened the window. 0 = started, -1 = the window failed.
+int window_start(const char* title, int width, int height, int depth, int refresh_rate,
+                 int flags);
+// Ends the refresh thread (which closes the window), restores the screen
+// saver and unregisters the class. Safe to call in any state.
+void window_stop();
+
+// Driver slots shared by the window drivers.
+void lock();
+void unlock();
+void set_palette(int index, int red, int green, int blue);
+void wait_vsync();
+int get_mouse(int* x, int* y, int* wheel, int* buttons);
+void set_mouse(int x, int y, int cursor);
+void set_window_title(const char* text);
+
+// Dispatches every pending message of the window.
+void drain_messages();
+// The refresh loop of threaded drivers: open the window, signal the start
+// event, then lock / update / drain / unlock / sleep 10 ms while initialised;
+// close the window at the end.
+void run_refresh_loop(HANDLE start_event, void (*update)());
+// Reads the keyboard into the screen's key-state array (only while active).
+void read_key_states();
+// Marks every window line dirty (the next refresh redraws everything).
+void mark_all_dirty();
+
+// Scan-code rows: a key-state entry is 1 while either virtual key is down.
+struct ScanKeyRow {
+    uint8_t scan_code;
+    uint8_t virtual_key;
+    uint8_t second_key;  // 0 = none
+};
+extern const ScanKeyRow scan_key_table[86];
+
+// The window procedure (exposed for tests that call it with crafted messages).
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Converts one character of the ANSI code page to code page 437; -1 when the
+// system cannot convert it.
+int ansi_to_oem437(unsigned char ch);
+
+// Normalises a device's VREFRESH value: 0 and 1 mean "hardware default".
+int reported_refresh_rate(int vrefresh);
+
+}  // namespace vq::win32

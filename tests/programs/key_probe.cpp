@@ -1,0 +1,95 @@
+// Opens a graphics screen and reports the keys it reads, for scripts that type
+// into its window.
+//
+//   key_probe DIR
+//
+// DIR/ready appears once the screen is open. DIR/keys lists every key string
+// read with poll_key, one per line as hex bytes ("41", "ff6b"). DIR/held lists
+// the scan codes that key_down reports held, of a fixed set, on one line. The
+// program ends with status 0 when DIR/stop appears, or after 60 s.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include "vq/vq.h"
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+std::string dir;
+
+// Moves a finished file into place in one step, so readers never see it
+// missing or half written.
+void replace_file(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+    MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+#else
+    std::rename(from.c_str(), to.c_str());
+#endif
+}
+
+void write_file(const std::string& name, const std::string& text) {
+    const std::string path = dir + "/" + name;
+    const std::string temporary = path + ".tmp";
+    if (FILE* f = std::fopen(temporary.c_str(), "wb")) {
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+        replace_file(temporary, path);
+    }
+}
+
+bool exists(const std::string& name) {
+    if (FILE* f = std::fopen((dir + "/" + name).c_str(), "rb")) {
+        std::fclose(f);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    vq::runtime_init(argc, argv);
+    if (argc < 2) return 2;
+    dir = argv[1];
+    vq::set_screen_mode(13, 8, 1, 0, 0);
+    vq::ScreenContext* s = vq::current_screen();
+    if (!s || vq::error_code() != 0) {
+        write_file("error", "no screen\n");
+        return 1;
+    }
+    write_file("driver", std::string(s->driver->name) + "\n");
+    write_file("keys", "");
+    write_file("held", "\n");
+    write_file("ready", "1\n");
+
+    // Escape, 1, A, Enter, left Ctrl, left Shift, Alt, space, F1, up, F12.
+    const int watched[] = {1, 2, 30, 28, 29, 42, 56, 57, 59, 72, 88};
+    std::string keys, held = "\n";
+    for (int tick = 0; tick < 3000 && !exists("stop"); ++tick) {
+        vq::StringDescriptor* k = vq::poll_key();
+        const int length = static_cast<int>(k->length & ~vq::kTemporaryString);
+        if (length > 0) {
+            char hex[8];
+            for (int i = 0; i < length; ++i) {
+                std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(k->data[i]));
+                keys += hex;
+            }
+            keys += "\n";
+            write_file("keys", keys);
+        }
+        if (k->length & vq::kTemporaryString) vq::release_string(k);
+        std::string now;
+        for (int code : watched)
+            if (vq::key_down(code)) now += std::to_string(code) + " ";
+        now += "\n";
+        if (now != held) {
+            held = now;
+            write_file("held", held);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    vq::end_program(0);
+}
