@@ -4,6 +4,7 @@
 
 namespace vq::win32 {
 
+extern const DisplayDriver directx_driver;
 extern const DisplayDriver gdi_driver;
 
 }  // namespace vq::win32
