@@ -371,6 +371,36 @@ TEST_F(DirectXWindow, WindowedScreenAndItsMaximiseBox) {
     }
 }
 
+TEST_F(DirectXWindow, FullScreenSwitchKeepsTheScreenWorking) {
+    HWND window = open_directx(18, 32);
+    ASSERT_NE(window, nullptr);
+    ScreenContext* s = current_screen();
+    // Twice: into full screen (or back to a window when the display refuses
+    // the mode) and out again.
+    for (int i = 0; i < 2; ++i) {
+        DWORD_PTR result = 1;
+        ASSERT_TRUE(SendMessageTimeoutA(w32::window_state.window, WM_SYSKEYDOWN, VK_RETURN, 1 << 29,
+                                        SMTO_NORMAL, 30000, &result));
+        EXPECT_EQ(result, 0u);
+        ASSERT_TRUE(IsWindow(w32::window_state.window));
+        EXPECT_NE(w32::window_state.blitter, nullptr);
+    }
+    if (!(w32::window_state.flags & kScreenFullScreen)) {
+        const SIZE size = client_size(w32::window_state.window);
+        EXPECT_EQ(size.cx, 640);
+        EXPECT_EQ(size.cy, 480);
+    }
+    w32::lock();
+    std::memset(s->dirty, 1, 480);
+    w32::unlock();
+    EXPECT_TRUE(wait_until([&] {
+        w32::lock();
+        const bool clean = s->dirty[0] == 0 && s->dirty[479] == 0;
+        w32::unlock();
+        return clean;
+    }));
+}
+
 TEST_F(DirectXWindow, RefusesOpenGLAndListsModes) {
     EXPECT_EQ(w32::directx_driver.init("refused", 320, 200, 8, 0, kScreenOpenGL), -1);
     w32::directx_driver.exit();
