@@ -4,6 +4,8 @@
 
 namespace vq::win32 {
 
+extern const DisplayDriver directdraw_driver;  // "DirectX"
 extern const DisplayDriver gdi_driver;
+extern const DisplayDriver opengl_driver;
 
 }  // namespace vq::win32

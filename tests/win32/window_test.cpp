@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "graphics/core.h"
+#include "graphics/driver_list.h"
 #include "graphics/win32/drivers.h"
 #include "graphics/win32/window.h"
 #include "vq/vq.h"
@@ -88,7 +89,11 @@ TEST_F(GdiWindow, RefusesFullScreenAndOpenGL) {
         EXPECT_EQ(w32::window_state.window, nullptr);
     }
     // A full-screen request still ends in a window: the selection flips the bit.
+    // (GDI alone: with the full list the windowed pass tries DirectX first.)
+    const DisplayDriver* const gdi_only[] = {&w32::gdi_driver, nullptr};
+    set_driver_list(gdi_only);
     HWND window = open(18, 32, kScreenFullScreen);
+    set_driver_list(nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(w32::window_state.flags & kScreenFullScreen);
 }
