@@ -13,6 +13,7 @@ int set_colors(int foreground, int background);
 void clear_screen(int mode);
 int locate_cursor(int row, int column, int cursor);
 int cursor_column();
+int cursor_row();
 void cursor_position(int* column, int* row);
 void text_size(int* columns, int* rows);
 void print_bytes(const uint8_t* bytes, int length, int mode);

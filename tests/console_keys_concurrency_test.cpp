@@ -14,12 +14,13 @@ using namespace vq;
 TEST(ConsoleKeysConcurrency, PushAndPopFromTwoThreads) {
     vqtest::MemoryConsoleScope scope;
     constexpr int kPushes = 200000;
+    constexpr int kFirst = 0x10000;  // above every key code, the close key among them
     // Fewer than the ring holds, so they can never push the last code out.
     constexpr int kCloses = 100;
     std::atomic<bool> done{false};
     std::thread producer([&] {
         KeyEventRecord record{};
-        for (int code = 1; code <= kPushes; ++code) push_key(code, &record);
+        for (int i = 0; i < kPushes; ++i) push_key(kFirst + i, &record);
         done = true;
     });
     std::thread closer([&] {
@@ -47,7 +48,7 @@ TEST(ConsoleKeysConcurrency, PushAndPopFromTwoThreads) {
     closer.join();
     while (get_key(1) == kWindowCloseKey) ++close_keys;
     EXPECT_TRUE(ordered);
-    EXPECT_EQ(last, kPushes);
+    EXPECT_EQ(last, kFirst + kPushes - 1);
     EXPECT_GT(received, 0);
     EXPECT_LE(close_keys, kCloses);
     EXPECT_EQ(console_keys_held(), 0);

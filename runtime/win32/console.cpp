@@ -163,22 +163,33 @@ int console_write_cells(const ConsoleCell* cells, int count, int x, int y, int w
 }
 
 // The rectangle moves up by lines inside itself; the rows it leaves take the
-// fill cell.
+// fill cell. The part that stays is moved to the rectangle's top (a
+// destination inside the buffer, which every console accepts); when nothing
+// stays, the rows are filled instead.
 int console_scroll_up(ConsoleRect rect, int lines, ConsoleCell fill, int wide) {
     if (lines <= 0) return 1;
     int height = rect.bottom - rect.top + 1;
-    if (height <= 0 || rect.right < rect.left) return 0;
-    if (lines > height) lines = height;
-    SMALL_RECT area{rect.left, rect.top, rect.right, rect.bottom};
-    COORD destination{rect.left, static_cast<SHORT>(rect.top - lines)};
+    if (height <= 0 || rect.right < rect.left || rect.left < 0 || rect.top < 0) return 0;
+    if (lines >= height) {
+        int width = rect.right - rect.left + 1;
+        for (int y = rect.top; y <= rect.bottom; ++y) {
+            if (!console_fill_attribute(fill.attribute, width, rect.left, y) ||
+                !console_fill_character(fill.ch, width, rect.left, y, wide))
+                return 0;
+        }
+        return 1;
+    }
+    SMALL_RECT source{rect.left, static_cast<SHORT>(rect.top + lines), rect.right, rect.bottom};
+    SMALL_RECT clip{rect.left, rect.top, rect.right, rect.bottom};
+    COORD destination{rect.left, rect.top};
     CHAR_INFO filler;
     if (wide)
         filler.Char.UnicodeChar = static_cast<WCHAR>(fill.ch);
     else
         filler.Char.AsciiChar = static_cast<CHAR>(fill.ch & 0xFF);
     filler.Attributes = fill.attribute;
-    BOOL ok = wide ? ScrollConsoleScreenBufferW(output(), &area, &area, destination, &filler)
-                   : ScrollConsoleScreenBufferA(output(), &area, &area, destination, &filler);
+    BOOL ok = wide ? ScrollConsoleScreenBufferW(output(), &source, &clip, destination, &filler)
+                   : ScrollConsoleScreenBufferA(output(), &source, &clip, destination, &filler);
     return ok ? 1 : 0;
 }
 

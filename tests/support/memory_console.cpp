@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include "runtime/console_keys.h"
+#include "runtime/console_output.h"
 #include "vq/runtime.h"
 
 namespace vqtest {
@@ -66,7 +67,10 @@ bool in_buffer(int x, int y) {
 template <typename F>
 int fill_run(int count, int x, int y, F set) {
     MemoryConsole& m = *the_console;
-    if (!in_buffer(x, y)) return 0;
+    if (!in_buffer(x, y)) {
+        ++m.out_of_range;
+        return 0;
+    }
     long long start = static_cast<long long>(y) * m.width + x;
     long long end = std::min<long long>(start + std::max(count, 0), static_cast<long long>(m.cells.size()));
     for (long long i = start; i < end; ++i) set(m.cells[static_cast<size_t>(i)]);
@@ -118,7 +122,11 @@ int fill_character(uint16_t ch, int count, int x, int y, int wide) {
 }
 int write_cells(const ConsoleCell* cells, int count, int x, int y, int wide) {
     MemoryConsole& m = *the_console;
-    if (!in_buffer(x, y) || count <= 0) return 0;
+    if (count <= 0) return 0;
+    if (!in_buffer(x, y) || count > m.width - x) {
+        ++m.out_of_range;
+        if (!in_buffer(x, y)) return 0;
+    }
     const int n = std::min(count, m.width - x);
     for (int i = 0; i < n; ++i) {
         ConsoleCell c = cells[i];
@@ -130,6 +138,8 @@ int write_cells(const ConsoleCell* cells, int count, int x, int y, int wide) {
 int scroll_up(ConsoleRect rect, int lines, ConsoleCell fill, int wide) {
     MemoryConsole& m = *the_console;
     ++m.scroll_calls;
+    if (rect.left < 0 || rect.top < 0 || rect.right >= m.width || rect.bottom >= m.height)
+        ++m.out_of_range;
     const int left = std::max<int>(rect.left, 0), right = std::min<int>(rect.right, m.width - 1);
     const int top = std::max<int>(rect.top, 0), bottom = std::min<int>(rect.bottom, m.height - 1);
     if (left > right || top > bottom || lines <= 0) return 0;
@@ -143,7 +153,10 @@ int scroll_up(ConsoleRect rect, int lines, ConsoleCell fill, int wide) {
     return 1;
 }
 int set_cursor_position(int x, int y) {
-    if (!in_buffer(x, y)) return 0;
+    if (!in_buffer(x, y)) {
+        ++the_console->out_of_range;
+        return 0;
+    }
     the_console->cursor_x = x;
     the_console->cursor_y = y;
     return 1;
@@ -254,6 +267,7 @@ void MemoryConsole::reset(int buffer_width, int buffer_height, int window_top, i
     windows_set.clear();
     scroll_calls = 0;
     init_calls = 0;
+    out_of_range = 0;
 }
 
 std::string MemoryConsole::text(int y, int x, int n) const {
@@ -314,6 +328,9 @@ MemoryConsoleScope::MemoryConsoleScope(int width, int height, int window_top, in
     vq::set_console_backend(&kMemoryBackend);
     vq::runtime_hooks = vq::RuntimeHooks{};
     vq::reset_console_keys();
+    vq::reset_console_output();
+    std::memset(vq::device_table, 0, sizeof vq::device_table);
+    vq::set_error_code(0);
 }
 
 MemoryConsoleScope::~MemoryConsoleScope() {

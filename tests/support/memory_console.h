@@ -43,6 +43,8 @@ struct MemoryConsole {
     int raw_chunk = 0;                  // > 0: write_raw takes at most this many per call
     int raw_fail_after = -1;            // >= 0: write_raw fails once raw holds this many
     std::vector<vq::ConsoleRect> windows_set;
+    // Calls that addressed cells outside the buffer (clipped or refused).
+    int out_of_range = 0;
     int scroll_calls = 0;
     int init_calls = 0;
 
