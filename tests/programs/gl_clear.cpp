@@ -8,16 +8,15 @@
 // The program reads keys between frames: the close key writes DIR/closed.
 // It ends with status 0 when DIR/stop appears, or after 60 s; errors go to
 // DIR/error and exit 1.
+#ifdef _WIN32
+#include <windows.h>
+#include <GL/gl.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include "vq/vq.h"
-#ifdef _WIN32
-#include <windows.h>
-#include <GL/gl.h>
-#endif
 
 namespace {
 
@@ -29,11 +28,7 @@ void write_file(const std::string& name, const std::string& text) {
     if (FILE* f = std::fopen(temporary.c_str(), "wb")) {
         std::fputs(text.c_str(), f);
         std::fclose(f);
-#ifdef _WIN32
         MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
-#else
-        std::rename(temporary.c_str(), path.c_str());
-#endif
     }
 }
 
@@ -58,7 +53,6 @@ int main(int argc, char** argv) {
     dir = argv[1];
     const unsigned long rgb = std::strtoul(argv[2], nullptr, 16);
     const int flags = argc > 3 ? std::atoi(argv[3]) : 2;
-#ifdef _WIN32
     vq::set_screen_mode(18, 32, 1, flags, 0);
     vq::ScreenContext* s = vq::current_screen();
     if (!s || vq::error_code() != 0) fail("no screen");
@@ -88,10 +82,8 @@ int main(int argc, char** argv) {
         if (k->length & vq::kTemporaryString) vq::release_string(k);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-#else
-    (void)rgb;
-    (void)flags;
-    fail("Windows only");
-#endif
     vq::end_program(0);
 }
+#else
+int main() { return 1; }
+#endif
