@@ -1,6 +1,7 @@
 // Pages, the drawing lock, dirty-line flags and clearing the screen.
 #include <algorithm>
 #include "graphics/core.h"
+#include "graphics/text.h"
 #include "vq/console.h"
 
 namespace vq {
@@ -22,12 +23,9 @@ void blank_text_rows(ScreenContext* s, int first, int last) {
             cells[static_cast<size_t>(row) * s->text_columns + column] = blank;
 }
 
-// Text cursor to the first column of `row`; a pending wrap is dropped.
-void place_text_cursor(ScreenContext* s, int row) {
-    s->text_row = row;
-    s->text_column = 0;
-    s->flags &= ~kFlagPendingWrap;
-}
+// Text cursor to the first column of `row` (0-based), as locate_cursor
+// places it: a pending wrap is dropped and the print column follows.
+void place_text_cursor(ScreenContext*, int row) { gfx::locate_cursor(row + 1, 1, -1); }
 
 void move_last_point_to_clip_centre(ScreenContext* s) {
     s->last_x = static_cast<float>(int64_t{s->clip_x} + s->clip_w / 2);

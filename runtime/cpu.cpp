@@ -7,7 +7,7 @@
 namespace vq::platform {
 namespace {
 struct Features {
-    bool mmx = false, sse2 = false, avx2 = false;
+    bool mmx = false, sse2 = false, avx2 = false, fma = false;
     Features() {
 #if defined(__i386__) || defined(__x86_64__)
         unsigned a, b, c, d;
@@ -19,6 +19,7 @@ struct Features {
                 unsigned xlo, xhi;
                 __asm__("xgetbv" : "=a"(xlo), "=d"(xhi) : "c"(0));
                 if ((xlo & 6) == 6) {
+                    fma = c & (1u << 12);
                     __cpuid_count(7, 0, a, b, c, d);
                     avx2 = b & (1u << 5);
                 }
@@ -36,5 +37,6 @@ const Features& features() {
 bool cpu_has_mmx() { return features().mmx; }
 bool cpu_has_sse2() { return features().sse2; }
 bool cpu_has_avx2() { return features().avx2; }
+bool cpu_has_fma() { return features().fma; }
 
 }  // namespace vq::platform

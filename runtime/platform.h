@@ -14,5 +14,6 @@ int compare_no_case(const char* a, const char* b);
 bool cpu_has_mmx();
 bool cpu_has_sse2();
 bool cpu_has_avx2();
+bool cpu_has_fma();  // fused multiply-add, usable only with the AVX state
 
 }  // namespace vq::platform

@@ -1,28 +1,16 @@
 // The key queue: ring order and overflow, string forms of key codes, the
 // locking of the readers, wait_key, key_down and the key-aware sleep.
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include <string>
 #include <vector>
 #include "graphics/core.h"
-#include "graphics/driver_list.h"
 #include "graphics/key_queue.h"
+#include "support/counting_driver.h"
 #include "vq/vq.h"
 
 namespace {
 
 using namespace vq;
-
-// A driver that counts lock and unlock calls.
-int locks = 0, unlocks = 0;
-void count_lock() { ++locks; }
-void count_unlock() { ++unlocks; }
-void no_palette(int, int, int, int) {}
-int accept(const char*, int, int, int, int, int) { return 0; }
-const DisplayDriver counting_driver = {"Counting", accept, nullptr, count_lock, count_unlock,
-                                       no_palette, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                       nullptr, {}};
-const DisplayDriver* const counting_list[] = {&counting_driver, nullptr};
 
 // Sleeps recorded instead of slept; an optional action runs at a given call.
 std::vector<int> sleeps;
@@ -34,38 +22,21 @@ void record_sleep(int ms) {
     ASSERT_LT(sleeps.size(), 1000u) << "sleep loop does not end";
 }
 
-void set_env(const char* value) {
-#ifdef _WIN32
-    _putenv((std::string("VQGFX=") + value).c_str());
-#else
-    if (*value)
-        setenv("VQGFX", value, 1);
-    else
-        unsetenv("VQGFX");
-#endif
-}
-
 class KeyQueueTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_env("");
-        set_driver_list(counting_list);
-        set_screen_mode(13, 0, 1, 0, 0);
-        ASSERT_NE(current_screen(), nullptr);
+        ASSERT_NE(vqtest::open_counting_screen(13), nullptr);
         while (pop_key() != 0) {
         }
         set_key_sleep_function(record_sleep);
         sleeps.clear();
         post_at_sleep = -1;
-        locks = unlocks = 0;
     }
     void TearDown() override {
         set_key_sleep_function(nullptr);
-        set_screen_mode(0, 0, 0, 0, 0);
-        set_driver_list(nullptr);
+        vqtest::close_screen();
         while (pop_key() != 0) {
         }
-        set_env("null");
     }
     static std::string key_string() {
         StringDescriptor* s = poll_key();
@@ -130,20 +101,21 @@ TEST_F(KeyQueueTest, EachReaderLocksOnceThroughBeginDraw) {
         int locks;
     } cases[] = {
         {"pop_key (empty)", [] { pop_key(); }, 1},
-        {"pop_key", [] { post_key(1); locks = unlocks = 0; pop_key(); }, 1},
+        {"pop_key", [] { post_key(1); vqtest::driver_log = {}; pop_key(); }, 1},
         {"take_key_posted", [] { take_key_posted(); }, 1},
         {"key_waiting", [] { key_waiting(); }, 1},
         {"read_key_string", [] { release_string(read_key_string()); }, 1},
         {"key_down(5)", [] { key_down(5); }, 1},
         {"key_down(128)", [] { key_down(128); }, 0},
         {"key_down(-1)", [] { key_down(-1); }, 0},
-        {"post_key", [] { post_key(2); pop_key(); locks = unlocks = 0; post_key(2); }, 0},
+        {"post_key", [] { post_key(2); pop_key(); vqtest::driver_log = {}; post_key(2); }, 0},
     };
     for (const Case& c : cases) {
-        locks = unlocks = 0;
+        vqtest::driver_log = {};
         c.run();
-        EXPECT_EQ(locks, c.locks) << c.name;
-        EXPECT_EQ(unlocks, c.locks) << c.name;
+        EXPECT_EQ(vqtest::driver_log.locks, c.locks) << c.name;
+        EXPECT_EQ(vqtest::driver_log.unlocks, c.locks) << c.name;
+        EXPECT_EQ(vqtest::driver_log.nested_locks, 0) << c.name;
         EXPECT_EQ(current_screen()->flags & (kFlagLocked | kFlagLockOwned), 0u) << c.name;
         while (pop_key() != 0) {
         }
@@ -252,7 +224,7 @@ TEST_F(KeyQueueTest, WithoutAScreenKeysWaitForTheNextOne) {
     EXPECT_EQ(wait_key(), 0);
     EXPECT_EQ(key_down(3), 0);
     EXPECT_EQ(key_waiting(), 1);
-    set_screen_mode(13, 0, 1, 0, 0);
+    vqtest::open_counting_screen(13);
     EXPECT_EQ(key_string(), "z");
 }
 

@@ -281,6 +281,21 @@ TEST_F(PagesTest, ClearDrawsOnTheScreenAfterAnImage) {
     std::free(image);
 }
 
+// The range as the console keeps it: set_view_print rows 4-6 (1-based) are
+// rows 3-5 here.
+TEST_F(PagesTest, ClearReadsTheConsolesViewPrintRange) {
+    read_view_print_range = view_print_range;
+    ScreenContext* s = vqtest::open_null_screen(18, 8, 1);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(set_view_print(4, 6, 0), 0);
+    std::memset(s->pages[0], 0xEE, 640 * 480);
+    s->bg_color = 0x11;
+    clear_screen(kOmitted);
+    expect_lines(s, 0, 48, 95, 0x11, 0xEE);
+    EXPECT_EQ(s->text_row, 3);
+    set_view_print(0, 0, 0);
+}
+
 TEST_F(PagesTest, NothingWithoutAScreen) {
     vqtest::close_screen();
     set_pages(1, 1);

@@ -3,6 +3,9 @@
 
 namespace vq {
 
-const DisplayDriver* const platform_drivers[] = {nullptr};
+extern const DisplayDriver sdl_driver;
+extern const DisplayDriver opengl_driver;
+
+const DisplayDriver* const platform_drivers[] = {&sdl_driver, &opengl_driver, nullptr};
 
 }  // namespace vq

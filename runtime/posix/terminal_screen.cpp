@@ -1,5 +1,6 @@
 // The terminal's cell grid: the console buffer kept in memory, and the VT
 // output that makes the terminal show each change.
+#include <cstdio>
 #include <algorithm>
 #include "runtime/posix/terminal.h"
 
@@ -91,8 +92,15 @@ std::string sgr_for_attribute(uint16_t attribute) {
     if (attribute & 0x8000) s += ";4";  // underscore
     if (attribute & 0x4000) s += ";7";  // reverse video
     // Light grey on black, the console's default, is the terminal's default.
-    if (fg != 7) s += ";" + std::to_string((fg & 8 ? 90 : 30) + ansi_color(fg));
-    if (bg != 0) s += ";" + std::to_string((bg & 8 ? 100 : 40) + ansi_color(bg));
+    char code[8];
+    if (fg != 7) {
+        std::snprintf(code, sizeof code, ";%d", (fg & 8 ? 90 : 30) + ansi_color(fg));
+        s += code;
+    }
+    if (bg != 0) {
+        std::snprintf(code, sizeof code, ";%d", (bg & 8 ? 100 : 40) + ansi_color(bg));
+        s += code;
+    }
     return s;
 }
 

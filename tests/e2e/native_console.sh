@@ -9,7 +9,11 @@ prog=${VQ_BUILD_DIR:?}/tests/console_demo
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 
 # --- line mode: colours, cursor placement, one edited line ---------------------
-start_pane "(stty -g >$E2E_TMP/before; $prog line; s=\$?; stty -g >$E2E_TMP/after; exit \$s)"
+# The shell around the program keeps running when Ctrl+C ends the program.
+in_shell() {  # in_shell tag args: the program between two readings of the modes
+    start_pane "trap true INT; stty -g >$E2E_TMP/before$1; $prog $2; s=\$?; stty -g >$E2E_TMP/after$1; (exit \$s)"
+}
+in_shell 1 line
 check "title printed" wait_for "VQ console demo" 10
 check "title in bright yellow" row_has_sgr 1 93
 check "title on blue" row_has_sgr 1 44
@@ -22,8 +26,18 @@ check "cursor after the inserted X" wait_cursor "8,6" 5
 keys Enter
 check "line read back" wait_for "GOT [aXbc]" 5
 check "program ended with 0" wait_for "EXIT=0" 5
-check "terminal modes restored" cmp -s "$E2E_TMP/before" "$E2E_TMP/after"
+check "terminal modes restored" cmp -s "$E2E_TMP/before1" "$E2E_TMP/after1"
 check "cursor visible after exit" [ "$(tmux_ display-message -p -t "$E2E_SESSION" '#{cursor_flag}')" = 1 ]
+
+# --- Ctrl+C ends the program, and the terminal is put back all the same ------
+in_shell 2 line
+check "line mode started again" row_is 7 "Type:" 10
+keys xyz
+check "typed text echoed" row_is 7 "Type: xyz"
+keys C-c
+check "interrupted (status 130)" wait_for "EXIT=130" 5
+check "terminal modes restored after the interrupt" cmp -s "$E2E_TMP/before2" "$E2E_TMP/after2"
+check "cursor visible after the interrupt" [ "$(tmux_ display-message -p -t "$E2E_SESSION" '#{cursor_flag}')" = 1 ]
 
 # --- keys mode: key codes, then scrolling at the bottom -----------------------
 start_pane "$prog keys"

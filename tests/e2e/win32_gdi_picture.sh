@@ -12,26 +12,27 @@ cases=(
     "13 8 320 200 200"
     "2 1 640 400 2"
     "12 4 640 480 16"
+    "18 16 640 480 10000"
 )
 for c in "${cases[@]}"; do
     set -- $c
     mode=$1 depth=$2 size="$3x$4" colours=$5
-    dir=$work/mode$mode
+    dir=$work/mode$mode-$depth
     mkdir -p "$dir"
-    start program "$programs/show_picture.exe" "$mode" "$depth" "$(winpath "$dir")"
-    wait_file "$dir/ready1" 90 || fail "mode $mode: no picture ($(cat "$dir/error" 2>/dev/null))"
-    [ "$(cat "$dir/driver")" = GDI ] || fail "mode $mode: driver $(cat "$dir/driver")"
+    start program "$programs/page_picture.exe" "$mode" "$depth" "$(winpath "$dir")"
+    wait_file "$dir/ready1" 90 || fail "mode $mode depth $depth: no picture ($(cat "$dir/error" 2>/dev/null))"
+    [ "$(cat "$dir/driver")" = GDI ] || fail "mode $mode depth $depth: driver $(cat "$dir/driver")"
     n=$(identify -format %k "$dir/expected1.ppm")
-    [ "$n" -ge "$colours" ] || fail "mode $mode: the picture has only $n colours"
-    id=$(find_window show_picture) || fail "mode $mode: no window titled show_picture"
-    [ "$(client_size "$id")" = "$size" ] || fail "mode $mode: window $(client_size "$id"), want $size"
-    shows_picture "$id" "$dir/expected1.ppm" || fail "mode $mode: the window does not show the page"
+    [ "$n" -ge "$colours" ] || fail "mode $mode depth $depth: the picture has only $n colours"
+    id=$(find_window page_picture) || fail "mode $mode depth $depth: no window titled page_picture"
+    [ "$(client_size "$id")" = "$size" ] || fail "mode $mode depth $depth: window $(client_size "$id"), want $size"
+    shows_picture "$id" "$dir/expected1.ppm" || fail "mode $mode depth $depth: the window does not show the page"
     touch "$dir/go1"
-    wait_file "$dir/ready2" 30 || fail "mode $mode: no second picture"
-    shows_picture "$id" "$dir/expected2.ppm" || fail "mode $mode: the partial update does not show"
+    wait_file "$dir/ready2" 30 || fail "mode $mode depth $depth: no second picture"
+    shows_picture "$id" "$dir/expected2.ppm" || fail "mode $mode depth $depth: the partial update does not show"
     touch "$dir/go2"
     wait_exit "$program" 30
     status=$?
-    [ "$status" = 0 ] || fail "mode $mode: exit status $status"
-    echo "mode $mode: window $size shows the page"
+    [ "$status" = 0 ] || fail "mode $mode depth $depth: exit status $status"
+    echo "mode $mode depth $depth: window $size shows the page"
 done

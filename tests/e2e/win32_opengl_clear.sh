@@ -17,14 +17,14 @@ for c in "${cases[@]}"; do
     n=$((n + 1))
     dir=$work/gl$n
     mkdir -p "$dir"
-    start program "$programs/gl_clear.exe" "$(winpath "$dir")" "$colour" "$flags"
+    start program "$programs/opengl_clear.exe" "$(winpath "$dir")" "$colour" "$flags"
     wait_file "$dir/ready" 90 || fail "flags $flags: no screen ($(cat "$dir/error" 2>/dev/null))"
     [ "$(cat "$dir/driver")" = OpenGL ] || fail "flags $flags: driver $(cat "$dir/driver")"
-    id=$(find_window gl_clear) || fail "flags $flags: no window titled gl_clear"
+    id=$(find_window opengl_clear) || fail "flags $flags: no window titled opengl_clear"
     [ "$(client_size "$id")" = 640x480 ] || fail "flags $flags: window $(client_size "$id")"
     convert -size 640x480 "xc:#$colour" "$dir/expected.ppm"
     shows_picture "$id" "$dir/expected.ppm" || fail "flags $flags: the window is not cleared to #$colour"
-    "$VQ_EMULATOR" "$programs/post_close.exe" gl_clear || fail "flags $flags: no window to close"
+    "$VQ_EMULATOR" "$programs/post_close.exe" opengl_clear || fail "flags $flags: no window to close"
     wait_file "$dir/closed" 30 || fail "flags $flags: the close request did not reach the program"
     touch "$dir/stop"
     wait_exit "$program" 30

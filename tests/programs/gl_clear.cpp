@@ -1,89 +1,58 @@
-// Opens an OpenGL screen, clears it to a colour and presents each frame with
-// the driver's flip, for scripts that look at the window.
+// Asks for an OpenGL screen, clears it to magenta with OpenGL and presents it
+// with the driver's flip until a key arrives (status 0). Prints the driver,
+// the buffers the context got and the display modes of its depth.
 //
-//   gl_clear DIR RRGGBB [FLAGS]
-//
-// FLAGS are the screen flags (default 2, the OpenGL flag). DIR/driver
-// receives the driver's name and DIR/ready appears after the first frames.
-// The program reads keys between frames: the close key writes DIR/closed.
-// It ends with status 0 when DIR/stop appears, or after 60 s; errors go to
-// DIR/error and exit 1.
-#ifdef _WIN32
-#include <windows.h>
+//   gl_clear [EXTRA_FLAGS]
+#if defined(_WIN32)
+int main() { return 2; }
+#else
 #include <GL/gl.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <thread>
 #include "vq/vq.h"
 
-namespace {
-
-std::string dir;
-
-void write_file(const std::string& name, const std::string& text) {
-    const std::string path = dir + "/" + name;
-    const std::string temporary = path + ".tmp";
-    if (FILE* f = std::fopen(temporary.c_str(), "wb")) {
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
-        MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
-    }
-}
-
-bool exists(const std::string& name) {
-    if (FILE* f = std::fopen((dir + "/" + name).c_str(), "rb")) {
-        std::fclose(f);
-        return true;
-    }
-    return false;
-}
-
-[[noreturn]] void fail(const std::string& why) {
-    write_file("error", why + "\n");
-    std::exit(1);
-}
-
-}  // namespace
+using namespace vq;
 
 int main(int argc, char** argv) {
-    vq::runtime_init(argc, argv);
-    if (argc < 3) return 2;
-    dir = argv[1];
-    const unsigned long rgb = std::strtoul(argv[2], nullptr, 16);
-    const int flags = argc > 3 ? std::atoi(argv[3]) : 2;
-    vq::set_screen_mode(18, 32, 1, flags, 0);
-    vq::ScreenContext* s = vq::current_screen();
-    if (!s || vq::error_code() != 0) fail("no screen");
-    write_file("driver", std::string(s->driver->name) + "\n");
-    if (!s->driver->flip) fail("the driver has no flip");
-
-    // The program's own GL calls, from the library the driver loaded.
-    HMODULE gl = GetModuleHandleA("opengl32.dll");
-    if (!gl) fail("opengl32.dll is not loaded");
-    auto clear_color = reinterpret_cast<void(WINAPI*)(GLclampf, GLclampf, GLclampf, GLclampf)>(
-        reinterpret_cast<void*>(GetProcAddress(gl, "glClearColor")));
-    auto clear = reinterpret_cast<void(WINAPI*)(GLbitfield)>(
-        reinterpret_cast<void*>(GetProcAddress(gl, "glClear")));
-    if (!clear_color || !clear) fail("no glClear");
-    clear_color(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
-                static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-                static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f);
-
-    for (int frame = 0; frame < 3000 && !exists("stop"); ++frame) {
-        clear(GL_COLOR_BUFFER_BIT);
-        s->driver->flip();
-        if (frame == 5) write_file("ready", "1\n");
-        vq::StringDescriptor* k = vq::poll_key();
-        const uint32_t length = k->length & ~vq::kTemporaryString;
-        if (length == 2 && static_cast<unsigned char>(k->data[0]) == 0xFF && k->data[1] == 0x6B)
-            write_file("closed", "1\n");
-        if (k->length & vq::kTemporaryString) vq::release_string(k);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    runtime_init(argc, argv);
+    const int extra = argc > 1 ? std::atoi(argv[1]) : 0;
+    set_screen_mode(18, 32, 1, kScreenOpenGL | extra, 0);
+    ScreenContext* s = current_screen();
+    if (!s || error_code() != 0) {
+        std::printf("no screen\n");
+        return 3;
     }
-    vq::end_program(0);
+    GLint stencil = 0, accum = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    glGetIntegerv(GL_ACCUM_RED_BITS, &accum);
+    std::printf("driver %s stencil %d accum %d\n", s->driver->name, stencil, accum);
+    if (s->driver->fetch_modes) {
+        int count = 0;
+        uint32_t* modes = s->driver->fetch_modes(32, &count);
+        for (int i = 0; i < count; ++i) std::printf("mode %ux%u\n", modes[i] >> 16, modes[i] & 0xFFFF);
+        std::free(modes);
+    }
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    for (int tick = 0; tick < 6000; ++tick) {  // 60 s at most
+        glClear(GL_COLOR_BUFFER_BIT);
+        s->driver->flip();
+        if (tick == 0) std::printf("ready\n");
+        StringDescriptor* key = poll_key();
+        const uint32_t length = key->length & ~kTemporaryString;
+        if (length > 0) {
+            std::printf("key");
+            for (uint32_t i = 0; i < length; ++i)
+                std::printf(" %02X", static_cast<unsigned>(static_cast<uint8_t>(key->data[i])));
+            std::printf("\n");
+            std::fflush(stdout);
+            release_string(key);
+            end_program(0);
+        }
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 4;
 }
-#else
-int main() { return 1; }
 #endif

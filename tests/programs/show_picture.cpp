@@ -1,191 +1,151 @@
-// Shows a known picture on a graphics screen and writes the picture that the
-// window should show, so that a script can compare it with a screenshot.
+// Opens a screen with the display driver that VQGFX names, draws a known
+// picture and writes the visible page, as the window must show it, to
+// PREFIX.1.ppm. When the file PREFIX.go appears it changes the picture (a new
+// palette at 8 bits and less, another page made visible otherwise) and writes
+// PREFIX.2.ppm. Palette and page changes go through the core. Meanwhile it reports held keys ("down N" / "up N") and ends
+// with status 0 on the first key read from the queue ("key" and its bytes).
 //
-//   show_picture MODE DEPTH DIR
-//
-// Phase 1 writes a pattern over the whole visible page (with a palette of its
-// own, set with set_palette_entry, on 256-colour screens), writes the picture
-// the window must show (from the page and the device palette) to
-// DIR/expected1.ppm and creates DIR/ready1. After the script creates DIR/go1,
-// phase 2 redraws two bands of lines far apart with plot_point (the core
-// marks only those lines dirty), writes DIR/expected2.ppm and DIR/ready2.
-// After DIR/go2 (or when a wait runs out) the program ends with status 0.
-// DIR/driver receives the driver's name; errors go to DIR/error and exit 1.
-// Every wait is bounded (60 s).
+//   show_picture MODE DEPTH PREFIX
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
-#include <vector>
 #include "vq/vq.h"
-#ifdef _WIN32
-#include <windows.h>
-#endif
+
+using namespace vq;
 
 namespace {
 
-std::string dir;
-
-// Moves a finished file into place in one step, so readers never see it
-// missing or half written.
-void replace_file(const std::string& from, const std::string& to) {
-#ifdef _WIN32
-    MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
-#else
-    std::rename(from.c_str(), to.c_str());
-#endif
+// A palette of the program's own, or the same rotated.
+void set_palette(ScreenContext* s, bool changed) {
+    const int entries = 1 << s->depth;
+    for (int i = 0; i < entries; ++i) {
+        const int k = changed ? entries - 1 - i : i;
+        if (s->palette_record->count == 256)
+            set_palette_entry(i, (k * 37) & 0xFF, (k * 91 + 50) & 0xFF, (k * 13 + 200) & 0xFF);
+        else  // a built-in colour of the mode's palette
+            set_palette_entry(i, (k * 5 + 3) & 0xFF, -1, -1);
+    }
 }
 
-bool exists(const std::string& name) {
-    if (FILE* f = std::fopen((dir + "/" + name).c_str(), "rb")) {
+uint32_t pixel_value(const ScreenContext* s, int x, int y, int variant) {
+    if (s->depth <= 8) return static_cast<uint32_t>((x >> 2) + y + variant) & ((1u << s->depth) - 1);
+    if (s->depth == 16) return static_cast<uint32_t>((x * 7 + variant) ^ (y * 13)) & 0xFFFF;
+    return 0xAB000000u | static_cast<uint32_t>((x * 3 + variant) & 0xFF) << 16 |
+           static_cast<uint32_t>(y & 0xFF) << 8 | static_cast<uint32_t>((x + y) & 0xFF);
+}
+
+void draw(ScreenContext* s, int page, int variant) {
+    s->driver->lock();
+    uint8_t* pixels = s->pages[page];
+    for (int y = 0; y < s->height; ++y) {
+        uint8_t* line = pixels + static_cast<size_t>(y) * s->pitch;
+        for (int x = 0; x < s->width; ++x) {
+            const uint32_t v = pixel_value(s, x, y, variant);
+            std::memcpy(line + x * s->bytes_per_pixel, &v, static_cast<size_t>(s->bytes_per_pixel));
+        }
+    }
+    if (pixels == s->visible_pixels) std::memset(s->dirty, 1, static_cast<size_t>(s->height));
+    s->driver->unlock();
+}
+
+// The visible page as RGB, each frame-buffer line on scanline_factor lines.
+bool dump(ScreenContext* s, const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const int lines = s->height * s->scanline_factor;
+    std::fprintf(f, "P6\n%d %d\n255\n", s->width, lines);
+    s->driver->lock();
+    for (int o = 0; o < lines; ++o) {
+        const uint8_t* line = s->visible_pixels + static_cast<size_t>(o / s->scanline_factor) * s->pitch;
+        for (int x = 0; x < s->width; ++x) {
+            uint32_t v = 0;
+            std::memcpy(&v, line + x * s->bytes_per_pixel, static_cast<size_t>(s->bytes_per_pixel));
+            uint8_t rgb[3];
+            if (s->depth <= 8) {
+                const uint32_t c = s->device_palette[v & 0xFF];
+                rgb[0] = c & 0xFF, rgb[1] = (c >> 8) & 0xFF, rgb[2] = (c >> 16) & 0xFF;
+            } else if (s->depth == 16) {
+                rgb[0] = static_cast<uint8_t>((v >> 11) << 3);
+                rgb[1] = static_cast<uint8_t>(((v >> 5) & 0x3F) << 2);
+                rgb[2] = static_cast<uint8_t>((v & 0x1F) << 3);
+            } else {
+                rgb[0] = (v >> 16) & 0xFF, rgb[1] = (v >> 8) & 0xFF, rgb[2] = v & 0xFF;
+            }
+            std::fwrite(rgb, 1, 3, f);
+        }
+    }
+    s->driver->unlock();
+    return std::fclose(f) == 0;
+}
+
+bool file_exists(const std::string& path) {
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
         std::fclose(f);
         return true;
     }
     return false;
 }
 
-void write_file(const std::string& name, const std::string& text) {
-    const std::string path = dir + "/" + name;
-    const std::string temporary = path + ".tmp";
-    if (FILE* f = std::fopen(temporary.c_str(), "wb")) {
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
-        replace_file(temporary, path);
-    }
-}
-
-[[noreturn]] void fail(const std::string& why) {
-    write_file("error", why + "\n");
-    std::exit(1);
-}
-
-bool wait_for(const std::string& name) {
-    for (int i = 0; i < 1200; ++i) {
-        if (exists(name)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-// The palette of palette screens: every entry distinct in all channels.
-void palette_color(int i, int& r, int& g, int& b) {
-    r = (i * 37 + 11) & 0xFF;
-    g = (i * 101 + 50) & 0xFF;
-    b = (255 - i * 59) & 0xFF;
-}
-
-uint32_t pattern(const vq::ScreenContext* s, int x, int y) {
-    switch (s->depth) {
-    case 32:
-        // The top byte carries no colour and must not show.
-        return 0xAB000000u | static_cast<uint32_t>(x & 0xFF) << 16 |
-               static_cast<uint32_t>((y * 3) & 0xFF) << 8 |
-               static_cast<uint32_t>(((x ^ y) * 5 + 77) & 0xFF);
-    case 16:
-        return static_cast<uint32_t>(((x >> 1) & 31) << 11 | ((y + x / 7) & 63) << 5 |
-                                     (((x ^ y) + 9) & 31));
-    default:
-        return static_cast<uint32_t>((x / 8 + y / 4 + (x ^ y) + 3)) & s->color_mask;
-    }
-}
-
-// The colour the window shows for a frame-buffer value, as 0xRRGGBB.
-uint32_t shown_color(const vq::ScreenContext* s, uint32_t v) {
-    if (s->depth == 32) return v & 0xFFFFFF;
-    if (s->depth == 16) {
-        // 5-6-5 shown as 5-5-5 (green loses its lowest bit); the display
-        // widens each 5-bit channel by repeating its top bits.
-        const uint32_t r = (v >> 11) & 31, g = (v >> 6) & 31, b = v & 31;
-        auto widen = [](uint32_t c) { return (c << 3) | (c >> 2); };
-        return widen(r) << 16 | widen(g) << 8 | widen(b);
-    }
-    const uint32_t c = s->device_palette[v & 0xFF];  // red | green << 8 | blue << 16
-    return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-
-uint32_t read_pixel(const vq::ScreenContext* s, int x, int y) {
-    const uint8_t* p = s->visible_pixels + static_cast<size_t>(y) * s->pitch;
-    if (s->bytes_per_pixel == 4) return reinterpret_cast<const uint32_t*>(p)[x];
-    if (s->bytes_per_pixel == 2) return reinterpret_cast<const uint16_t*>(p)[x];
-    return p[x];
-}
-
-void write_pixel(vq::ScreenContext* s, int x, int y, uint32_t v) {
-    uint8_t* p = s->visible_pixels + static_cast<size_t>(y) * s->pitch;
-    if (s->bytes_per_pixel == 4) reinterpret_cast<uint32_t*>(p)[x] = v;
-    else if (s->bytes_per_pixel == 2) reinterpret_cast<uint16_t*>(p)[x] = static_cast<uint16_t>(v);
-    else p[x] = static_cast<uint8_t>(v);
-}
-
-// The window picture: every frame-buffer line on scanline_factor lines.
-void write_expected(const vq::ScreenContext* s, const std::string& name) {
-    const int lines = s->height * s->scanline_factor;
-    std::vector<uint8_t> rgb;
-    rgb.reserve(static_cast<size_t>(s->width) * lines * 3);
-    for (int wy = 0; wy < lines; ++wy)
-        for (int x = 0; x < s->width; ++x) {
-            const uint32_t c = shown_color(s, read_pixel(s, x, wy / s->scanline_factor));
-            rgb.push_back(static_cast<uint8_t>(c >> 16));
-            rgb.push_back(static_cast<uint8_t>(c >> 8));
-            rgb.push_back(static_cast<uint8_t>(c));
-        }
-    const std::string path = dir + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) fail("cannot write " + path);
-    std::fprintf(f, "P6\n%d %d\n255\n", s->width, lines);
-    std::fwrite(rgb.data(), 1, rgb.size(), f);
-    std::fclose(f);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    vq::runtime_init(argc, argv);
-    if (argc < 4) return 2;
-    const int mode = std::atoi(argv[1]);
-    const int depth = std::atoi(argv[2]);
-    dir = argv[3];
+    runtime_init(argc, argv);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: show_picture MODE DEPTH PREFIX\n");
+        return 2;
+    }
+    const std::string prefix = argv[3];
+    set_screen_mode(std::atoi(argv[1]), std::atoi(argv[2]), 2, 0, 0);
+    ScreenContext* s = current_screen();
+    if (!s || error_code() != 0) {
+        std::printf("no screen\n");
+        return 3;
+    }
+    std::printf("driver %s %dx%d depth %d\n", s->driver->name, s->width,
+                s->height * s->scanline_factor, s->depth);
+    if (s->depth <= 8) set_palette(s, false);
+    draw(s, 0, 0);
+    if (!dump(s, prefix + ".1.ppm")) return 5;
+    std::printf("ready 1\n");
+    std::fflush(stdout);
 
-    vq::set_screen_mode(mode, depth, 2, 0, 0);
-    vq::ScreenContext* s = vq::current_screen();
-    if (!s || vq::error_code() != 0) fail("no screen");
-    write_file("driver", std::string(s->driver->name) + "\n");
-
-    // Screens with the 256-colour palette get a palette of their own; the
-    // others keep their mode's default palette.
-    if (s->depth == 8)
-        for (int i = 0; i < 256; ++i) {
-            int r, g, b;
-            palette_color(i, r, g, b);
-            vq::set_palette_entry(i, r, g, b);
-        }
-    s->driver->lock();
-    for (int y = 0; y < s->height; ++y)
-        for (int x = 0; x < s->width; ++x) write_pixel(s, x, y, pattern(s, x, y));
-    for (int y = 0; y < s->height; ++y) s->dirty[y] = 1;
-    s->driver->unlock();
-    write_expected(s, "expected1.ppm");
-    write_file("ready1", "1\n");
-    if (!wait_for("go1")) fail("no go1");
-
-    // Two bands far apart, drawn point by point through the core, which marks
-    // their lines dirty; the lines between them stay clean.
-    const int bands[2] = {s->height / 10, s->height * 2 / 3};
-    int changed = 0;
-    for (int band : bands)
-        for (int y = band; y < band + 4 && y < s->height; ++y)
-            for (int x = 0; x < s->width; ++x) {
-                const uint32_t before = read_pixel(s, x, y);
-                const uint32_t color = s->depth > 8 ? (static_cast<uint32_t>(x * 7) & 0xFF) << 16 |
-                                                          static_cast<uint32_t>(y * 40 & 0xFF) << 8 | 0x5A
-                                                    : static_cast<uint32_t>(x / 4 + y);
-                vq::plot_point(nullptr, static_cast<float>(x), static_cast<float>(y), color, 4, 0);
-                changed += read_pixel(s, x, y) != before;
+    bool changed = false;
+    uint8_t held[128] = {};
+    for (int tick = 0; tick < 6000; ++tick) {  // 60 s at most
+        if (!changed && file_exists(prefix + ".go")) {
+            changed = true;
+            if (s->depth <= 8) {
+                set_palette(s, true);
+            } else {
+                draw(s, 1, 40);
+                set_pages(1, 1);
             }
-    if (changed < s->width) fail("plot_point changed only " + std::to_string(changed) + " pixels");
-    write_expected(s, "expected2.ppm");
-    write_file("ready2", "1\n");
-    wait_for("go2");
-    vq::end_program(0);
+            if (!dump(s, prefix + ".2.ppm")) return 5;
+            std::printf("ready 2\n");
+        }
+        for (int scan = 1; scan < 128; ++scan) {
+            const uint8_t down = key_down(scan) ? 1 : 0;
+            if (down != held[scan]) {
+                held[scan] = down;
+                std::printf("%s %d\n", down ? "down" : "up", scan);
+            }
+        }
+        StringDescriptor* key = poll_key();
+        const uint32_t length = key->length & ~kTemporaryString;
+        if (length > 0) {
+            std::printf("key");
+            for (uint32_t i = 0; i < length; ++i)
+                std::printf(" %02X", static_cast<unsigned>(static_cast<uint8_t>(key->data[i])));
+            std::printf("\n");
+            std::fflush(stdout);
+            release_string(key);
+            end_program(0);
+        }
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 4;
 }

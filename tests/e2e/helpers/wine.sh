@@ -104,9 +104,9 @@ client_size() {
 # equals the picture in EXPECTED pixel for pixel. The last screenshot stays in
 # EXPECTED.shot.png.
 shows_picture() {
-    local i diff
-    for i in $(seq $(( ${3:-10} * 5 ))); do
-        import -window "$1" "$2.shot.png" 2>/dev/null &&
+    local diff="no screenshot" deadline=$((SECONDS + ${3:-10}))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        timeout 5 import -window "$1" "$2.shot.png" 2>/dev/null &&
             diff=$(compare -metric AE "$2.shot.png" "$2" null: 2>&1) && [ "$diff" = 0 ] && return 0
         sleep 0.2
     done

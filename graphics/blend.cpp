@@ -1,0 +1,138 @@
+// The plain row routines of put_image; they define every result. The vector
+// families (blend_sse2.cpp, blend_avx2.cpp) reproduce them byte for byte.
+#include "graphics/blend.h"
+#include "graphics/core.h"
+
+namespace vq {
+
+int depth_class(int depth) { return depth > 16 ? kClass32 : depth > 8 ? kClass16 : kClass8; }
+
+std::ptrdiff_t blend_target_pitch() { return screen_context->target_pitch; }
+
+namespace {
+
+// Runs `row(source, destination, width)` over the block.
+template <typename Row>
+inline void each_row(const uint8_t* s, uint8_t* d, int w, int h, int sp, Row row) {
+    const std::ptrdiff_t dp = blend_target_pitch();
+    for (; h > 0; --h, s += sp, d += dp) row(s, d, w);
+}
+
+// Bitwise routines: a row is a run of width x Bpp bytes.
+template <int Bpp>
+void copy_rows(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
+    each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
+        std::memcpy(d, s, static_cast<size_t>(w) * Bpp);
+    });
+}
+template <int Bpp>
+void invert_rows(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
+    each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
+        for (int i = 0, n = w * Bpp; i < n; ++i) d[i] = static_cast<uint8_t>(~s[i]);
+    });
+}
+template <int Bpp>
+void and_rows(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
+    each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
+        for (int i = 0, n = w * Bpp; i < n; ++i) d[i] &= s[i];
+    });
+}
+template <int Bpp>
+void or_rows(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
+    each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
+        for (int i = 0, n = w * Bpp; i < n; ++i) d[i] |= s[i];
+    });
+}
+template <int Bpp>
+void xor_rows(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
+    each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
+        for (int i = 0, n = w * Bpp; i < n; ++i) d[i] ^= s[i];
+    });
+}
+
+void transparent8(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
+    each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
+        for (int i = 0; i < w; ++i) transparent_pixel8(s + i, d + i);
+    });
+}
+void transparent16(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
+    each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
+        for (int i = 0; i < w; ++i) transparent_pixel16(s + 2 * i, d + 2 * i);
+    });
+}
+void transparent32(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
+    each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
+        for (int i = 0; i < w; ++i) transparent_pixel32(s + 4 * i, d + 4 * i);
+    });
+}
+
+void alpha_constant16(const uint8_t* s, uint8_t* d, int w, int h, int sp, int alpha) {
+    const uint32_t c = alpha_weight16(alpha);
+    each_row(s, d, w, h, sp, [c](const uint8_t* s, uint8_t* d, int w) {
+        for (int i = 0; i < w; ++i) alpha_constant_pixel16(s + 2 * i, d + 2 * i, c);
+    });
+}
+void alpha_constant32(const uint8_t* s, uint8_t* d, int w, int h, int sp, int alpha) {
+    const uint32_t a = alpha_weight32(alpha);
+    each_row(s, d, w, h, sp, [a](const uint8_t* s, uint8_t* d, int w) {
+        for (int i = 0; i < w; ++i) alpha_constant_pixel32(s + 4 * i, d + 4 * i, a);
+    });
+}
+void alpha_per_pixel32(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
+    each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
+        for (int i = 0; i < w; ++i) own_alpha_pixel32(s + 4 * i, d + 4 * i);
+    });
+}
+
+// Custom routines: the blender sees 32-bit values; 8-bit pixels are
+// zero-extended, 16-bit pixels widened to 0x00RRGGBB with their top bits
+// replicated into the low ones and narrowed again by truncation.
+uint32_t widen565(uint32_t p) {
+    const uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+    return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+}
+uint32_t narrow565(uint32_t v) {
+    return ((v >> 8) & 0xF800) | ((v >> 5) & 0x07E0) | ((v >> 3) & 0x001F);
+}
+
+void custom8(const uint8_t* s, uint8_t* d, int w, int h, int sp, int alpha) {
+    const CustomBlender f = blend_routine_table.blender;
+    if (!f) return copy_rows<1>(s, d, w, h, sp, alpha);
+    each_row(s, d, w, h, sp, [f](const uint8_t* s, uint8_t* d, int w) {
+        for (int i = 0; i < w; ++i) d[i] = static_cast<uint8_t>(f(s[i], d[i]));
+    });
+}
+void custom16(const uint8_t* s, uint8_t* d, int w, int h, int sp, int alpha) {
+    const CustomBlender f = blend_routine_table.blender;
+    if (!f) return copy_rows<2>(s, d, w, h, sp, alpha);
+    each_row(s, d, w, h, sp, [f](const uint8_t* s, uint8_t* d, int w) {
+        for (int i = 0; i < 2 * w; i += 2)
+            store16(d + i, narrow565(f(widen565(load16(s + i)), widen565(load16(d + i)))));
+    });
+}
+void custom32(const uint8_t* s, uint8_t* d, int w, int h, int sp, int alpha) {
+    const CustomBlender f = blend_routine_table.blender;
+    if (!f) return copy_rows<4>(s, d, w, h, sp, alpha);
+    each_row(s, d, w, h, sp, [f](const uint8_t* s, uint8_t* d, int w) {
+        for (int i = 0; i < 4 * w; i += 4) store32(d + i, f(load32(s + i), load32(d + i)));
+    });
+}
+
+}  // namespace
+
+const BlendFamily plain_blend_family = {
+    "plain",
+    {copy_rows<1>, copy_rows<2>, copy_rows<4>},
+    {invert_rows<1>, invert_rows<2>, invert_rows<4>},
+    {and_rows<1>, and_rows<2>, and_rows<4>},
+    {or_rows<1>, or_rows<2>, or_rows<4>},
+    {xor_rows<1>, xor_rows<2>, xor_rows<4>},
+    {transparent8, transparent16, transparent32},
+    alpha_constant16,
+    alpha_constant32,
+    alpha_per_pixel32,
+};
+
+const BlendRoutine custom_blend[3] = {custom8, custom16, custom32};
+
+}  // namespace vq

@@ -1,0 +1,190 @@
+// put_image: copies a block of an image onto the drawing target under one of
+// eight modes, through the routine table of blend.h.
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include "graphics/blend.h"
+#include "graphics/core.h"
+#include "runtime/platform.h"
+
+namespace vq {
+
+BlendRoutineTable blend_routine_table{};
+
+namespace {
+
+const BlendFamily* forced_family = nullptr;
+
+int fail() {
+    set_error_code(kErrIllegalCall);
+    return kErrIllegalCall;
+}
+
+int clamp(int v, int high) { return v < 0 ? 0 : v > high ? high : v; }
+
+}  // namespace
+
+const BlendFamily* blend_family(BlendFamilyId id) {
+    switch (id) {
+        case BlendFamilyId::plain:
+            return &plain_blend_family;
+        case BlendFamilyId::sse2:
+            return platform::cpu_has_sse2() ? sse2_blend_family() : nullptr;
+        case BlendFamilyId::avx2:
+            return platform::cpu_has_avx2() ? avx2_blend_family() : nullptr;
+    }
+    return nullptr;
+}
+
+const BlendFamily* best_blend_family() {
+    static const BlendFamily* const best = [] {
+        for (BlendFamilyId id : {BlendFamilyId::avx2, BlendFamilyId::sse2})
+            if (const BlendFamily* f = blend_family(id)) return f;
+        return &plain_blend_family;
+    }();
+    return best;
+}
+
+void use_blend_family(const BlendFamily* family) {
+    forced_family = family;
+    blend_routine_table.depth = 0;
+}
+
+void fill_blend_routine_table(int depth) {
+    const BlendFamily& f = forced_family ? *forced_family : *best_blend_family();
+    const int c = depth_class(depth);
+    BlendRoutineTable& t = blend_routine_table;
+    t.depth = depth;
+    t.copy = f.copy[c];
+    t.invert = f.invert[c];
+    t.bit_and = f.bit_and[c];
+    t.bit_or = f.bit_or[c];
+    t.bit_xor = f.bit_xor[c];
+    t.transparent = f.transparent[c];
+    t.custom = custom_blend[c];
+    switch (c) {
+        case kClass8:
+            t.alpha_per_pixel = f.copy[c];
+            t.alpha_constant = f.transparent[c];  // 8-bit pixels are not blended
+            break;
+        case kClass16:
+            t.alpha_per_pixel = f.copy[c];
+            t.alpha_constant = f.alpha_constant16;
+            break;
+        default:
+            t.alpha_per_pixel = f.alpha_per_pixel32;
+            t.alpha_constant = f.alpha_constant32;
+            break;
+    }
+}
+
+int put_image(ImageHeader* target, float x, float y, const ImageHeader* source, int x1, int y1,
+              int x2, int y2, int coordinate_kind, int mode, int alpha, CustomBlender blender) {
+    ScreenContext* s = screen_context;
+    if (!s) return fail();
+    // False for a target image of another pixel size: it would be written
+    // past its block.
+    const bool target_usable = select_target(target);
+    resolve_points(coordinate_kind, x, y);
+    int px = 0, py = 0;
+    to_pixel(x, y, px, py);
+
+    const int bpp = s->bytes_per_pixel;
+    if (!source) return fail();
+    const int source_bpp = image_bpp(source);
+    if (source_bpp != 0 && source_bpp != bpp) return fail();
+    if (!target_usable) return fail();
+
+    int w = image_width(source), h = image_height(source);
+    if (w == 0 || h == 0) return 0;
+    std::ptrdiff_t source_pitch = static_cast<std::ptrdiff_t>(w) * bpp;
+    const uint8_t* src = reinterpret_cast<const uint8_t*>(source) + 4;
+
+    if (x1 != kOmitted) {
+        normalize_rect(x1, y1, x2, y2);
+        x1 = clamp(x1, w - 1);
+        x2 = clamp(x2, w - 1);
+        y1 = clamp(y1, h - 1);
+        y2 = clamp(y2, h - 1);
+        w = x2 - x1 + 1;
+        h = y2 - y1 + 1;
+        src += y1 * source_pitch + static_cast<std::ptrdiff_t>(x1) * bpp;
+    }
+    if (w <= 0 || h <= 0) return 0;
+
+    // Clip in 64 bits: the pixel position may lie anywhere in the int range.
+    int64_t bx = px, by = py, bw = w, bh = h;
+    const int64_t left = s->clip_x, top = s->clip_y;
+    const int64_t right = left + s->clip_w, bottom = top + s->clip_h;
+    if (bx + bw <= left || right <= bx || by + bh <= top || bottom <= by) return 0;
+    if (by < top) {
+        bh -= top - by;
+        src += (top - by) * source_pitch;
+        by = top;
+    }
+    if (by + bh > bottom) bh -= by + bh - bottom;
+    if (bx < left) {
+        bw -= left - bx;
+        src += (left - bx) * bpp;
+        bx = left;
+    }
+    if (bx + bw > right) bw -= bx + bw - right;
+
+    if (s->depth != blend_routine_table.depth) fill_blend_routine_table(s->depth);
+    const BlendRoutineTable& t = blend_routine_table;
+    BlendRoutine routine = t.copy;
+    switch (static_cast<unsigned>(mode)) {
+        case 0: routine = t.transparent; break;
+        case 1: routine = t.copy; break;
+        case 2: routine = t.invert; break;
+        case 3: routine = t.bit_and; break;
+        case 4: routine = t.bit_or; break;
+        case 5: routine = t.bit_xor; break;
+        case 6:
+            if (alpha < 0) {
+                routine = t.alpha_per_pixel;
+            } else if (alpha == 0) {
+                return 0;
+            } else {
+                alpha &= 0xFF;
+                routine = alpha == 255 ? t.transparent : t.alpha_constant;
+            }
+            break;
+        case 7:
+            blend_routine_table.blender = blender;
+            routine = blender ? t.custom : t.copy;  // no blender: a plain copy
+            break;
+        default: break;
+    }
+
+    const int x0 = static_cast<int>(bx), y0 = static_cast<int>(by);
+    const int width = static_cast<int>(bw), height = static_cast<int>(bh);
+    uint8_t* dst = s->lines[y0] + static_cast<std::ptrdiff_t>(x0) * bpp;
+
+    // A block put onto its own image reads the source as it was before the
+    // call: overlapping rows are copied aside first.
+    const size_t row_bytes = static_cast<size_t>(width) * bpp;
+    const uintptr_t src_lo = reinterpret_cast<uintptr_t>(src);
+    const uintptr_t src_hi = src_lo + static_cast<size_t>(height - 1) * source_pitch + row_bytes;
+    const uintptr_t dst_lo = reinterpret_cast<uintptr_t>(dst);
+    const uintptr_t dst_hi =
+        dst_lo + static_cast<size_t>(height - 1) * static_cast<size_t>(s->target_pitch) + row_bytes;
+    uint8_t* snapshot = nullptr;
+    if (src_lo < dst_hi && dst_lo < src_hi) {
+        snapshot = static_cast<uint8_t*>(std::malloc(row_bytes * static_cast<size_t>(height)));
+        if (!snapshot) return fail();
+        for (int i = 0; i < height; ++i)
+            std::memcpy(snapshot + i * row_bytes, src + i * source_pitch, row_bytes);
+        src = snapshot;
+        source_pitch = static_cast<std::ptrdiff_t>(row_bytes);
+    }
+
+    begin_draw();
+    routine(src, dst, width, height, static_cast<int>(source_pitch), alpha);
+    if (target_is_visible(s)) mark_lines_dirty(s, y0, height);
+    end_draw();
+    std::free(snapshot);
+    return 0;
+}
+
+}  // namespace vq

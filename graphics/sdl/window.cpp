@@ -1,0 +1,287 @@
+// The window layer shared by the SDL and OpenGL drivers.
+#include "graphics/sdl/window.h"
+#include <cstring>
+#include "graphics/core.h"
+#include "graphics/sdl/keyboard.h"
+#include "runtime/platform.h"
+#include "vq/console.h"
+
+namespace vq::sdl_window {
+
+WindowState window_state;
+
+namespace {
+
+std::mutex display_mutex;
+// The title asked for by set_window_title, applied by the owner thread.
+std::mutex title_mutex;
+char pending_title[256];
+
+void post_text(const char* text) {
+    while (uint32_t c = sdl_keyboard::next_utf8(text)) post_key(sdl_keyboard::unicode_to_cp437(c));
+}
+
+void handle_key_down(const SDL_KeyboardEvent& event) {
+    using namespace sdl_keyboard;
+    WindowState& w = window_state;
+    const SDL_Keysym& k = event.keysym;
+    const bool alt = k.mod & KMOD_ALT, ctrl = k.mod & KMOD_CTRL;
+    // Alt or Ctrl alone make a key a command: its text, if any, is not typed.
+    // Both together type what the layout puts there.
+    w.text_allowed = alt == ctrl;
+    const KeyInfo key = key_info(k.scancode, k.sym, k.mod & KMOD_NUM);
+    if (!key.scan) return;
+    const bool system_key = alt && !ctrl;
+    if (system_key && key.vk == VK_RETURN) {
+        if (w.active.load(std::memory_order_relaxed) && !event.repeat) full_screen_switch();
+        return;
+    }
+    if (system_key && !w.active.load(std::memory_order_relaxed)) return;
+    const int ch = key_character(key, k.sym, k.mod);
+    const int code = translate_key_event(static_cast<char>(ch), key.scan, key.vk,
+                                         control_key_state(k.mod, key.extended));
+    if (code > 255) post_key(code);
+    // Control characters never come as text input: they are typed here.
+    if (!system_key && ch > 0 && (ch < 32 || ch == 127)) post_key(ch);
+}
+
+void handle_window_event(const SDL_WindowEvent& event) {
+    WindowState& w = window_state;
+    switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        post_key(kWindowCloseKey);  // the window stays open; the program decides
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: activate(1); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: activate(0); break;
+    case SDL_WINDOWEVENT_ENTER: w.mouse_inside.store(1, std::memory_order_relaxed); break;
+    case SDL_WINDOWEVENT_LEAVE: w.mouse_inside.store(0, std::memory_order_relaxed); break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        if (w.active.load(std::memory_order_relaxed) &&
+            !(w.flags.load(std::memory_order_relaxed) & (kScreenNoSwitch | kScreenFullScreen))) {
+            SDL_RestoreWindow(w.window);
+            full_screen_switch();
+        }
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+        w.repaint = true;
+        break;
+    default: break;
+    }
+}
+
+void set_button(uint8_t button, bool down) {
+    int bit;
+    switch (button) {
+    case SDL_BUTTON_LEFT: bit = 1; break;
+    case SDL_BUTTON_RIGHT: bit = 2; break;
+    case SDL_BUTTON_MIDDLE: bit = 4; break;
+    default: return;
+    }
+    if (down) window_state.buttons.fetch_or(bit, std::memory_order_relaxed);
+    else window_state.buttons.fetch_and(~bit, std::memory_order_relaxed);
+}
+
+void set_position(int x, int y) {
+    window_state.mouse_x.store(x, std::memory_order_relaxed);
+    window_state.mouse_y.store(y, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void reset_window_state(const char* title, int width, int height, int depth, int refresh,
+                        int flags) {
+    WindowState& w = window_state;
+    w.window = nullptr;
+    w.renderer = nullptr;
+    w.screen = nullptr;
+    w.width = width;
+    w.height = height;
+    w.depth = depth;
+    w.refresh = refresh;
+    std::memset(w.title, 0, sizeof w.title);
+    if (title) std::strncpy(w.title, title, sizeof w.title - 1);
+    w.switch_screen = nullptr;
+    w.owner_thread = false;
+    w.flags.store(flags);
+    w.active.store(0);
+    for (auto& entry : w.palette_store) entry.store(0);
+    w.palette_changed.store(0);
+    w.refresh_rate.store(0);
+    w.mouse_x.store(0);
+    w.mouse_y.store(0);
+    w.mouse_inside.store(0);
+    w.buttons.store(0);
+    w.wheel.store(0);
+    w.cursor_request.store(-1);
+    w.warp_request.store(-1);
+    w.title_request.store(0);
+    w.text_allowed = true;
+    w.repaint = true;
+    w.cursor_shown = 1;
+}
+
+void lock() { display_mutex.lock(); }
+void unlock() { display_mutex.unlock(); }
+
+void set_palette(int index, int red, int green, int blue) {
+    if (index < 0 || index > 255) return;
+    const uint32_t entry = static_cast<uint32_t>(red & 0xFF) |
+                           static_cast<uint32_t>(green & 0xFF) << 8 |
+                           static_cast<uint32_t>(blue & 0xFF) << 16;
+    window_state.palette_store[index].store(entry, std::memory_order_relaxed);
+    window_state.palette_changed.store(1, std::memory_order_release);
+}
+
+void wait_vsync() {
+    const int rate = window_state.refresh_rate.load(std::memory_order_relaxed);
+    platform::sleep_ms(rate > 0 ? 1000 / rate : 16);
+}
+
+int get_mouse(int* x, int* y, int* wheel, int* buttons) {
+    WindowState& w = window_state;
+    if (!w.active.load(std::memory_order_relaxed)) return -1;
+    int mx = w.mouse_x.load(std::memory_order_relaxed);
+    int my = w.mouse_y.load(std::memory_order_relaxed);
+    if (w.flags.load(std::memory_order_relaxed) & kScreenFullScreen) {
+        mx = mx < 0 ? 0 : mx >= w.width ? w.width - 1 : mx;
+        my = my < 0 ? 0 : my >= w.height ? w.height - 1 : my;
+    } else if (!w.mouse_inside.load(std::memory_order_relaxed) || mx < 0 || mx >= w.width ||
+               my < 0 || my >= w.height) {
+        w.buttons.store(0, std::memory_order_relaxed);
+        return -1;
+    }
+    if (x) *x = mx;
+    if (y) *y = my;
+    if (wheel) *wheel = w.wheel.load(std::memory_order_relaxed);
+    if (buttons) *buttons = w.buttons.load(std::memory_order_relaxed);
+    return 0;
+}
+
+void set_mouse(int x, int y, int cursor) {
+    WindowState& w = window_state;
+    if (x >= 0) {
+        if (x > w.width - 1) x = w.width - 1;
+        y = y < 0 ? 0 : y > w.height - 1 ? w.height - 1 : y;
+        if (x >= 0 && y >= 0) {
+            w.warp_request.store(static_cast<int64_t>(x) << 32 | static_cast<uint32_t>(y),
+                                 std::memory_order_relaxed);
+            set_position(x, y);
+            w.mouse_inside.store(1, std::memory_order_relaxed);
+        }
+    }
+    if (cursor == 0 && w.cursor_shown) {
+        w.cursor_request.store(0, std::memory_order_relaxed);
+        w.cursor_shown = 0;
+    } else if (cursor > 0 && !w.cursor_shown) {
+        w.cursor_request.store(1, std::memory_order_relaxed);
+        w.cursor_shown = 1;
+    }
+    if (!w.owner_thread) apply_requests();
+}
+
+void set_window_title(const char* title) {
+    {
+        std::lock_guard<std::mutex> guard(title_mutex);
+        std::memset(pending_title, 0, sizeof pending_title);
+        if (title) std::strncpy(pending_title, title, sizeof pending_title - 1);
+    }
+    window_state.title_request.store(1, std::memory_order_release);
+    if (!window_state.owner_thread) apply_requests();
+}
+
+void apply_requests() {
+    WindowState& w = window_state;
+    if (!w.window) return;
+    const int64_t warp = w.warp_request.exchange(-1, std::memory_order_relaxed);
+    if (warp >= 0) {
+        const int x = static_cast<int>(warp >> 32), y = static_cast<int>(warp & 0xFFFFFFFF);
+        int wx = x, wy = y;
+        if (w.renderer) {
+            // The centre of the picture pixel, in window coordinates.
+            SDL_RenderLogicalToWindow(w.renderer, x + 0.5f, y + 0.5f, &wx, &wy);
+        }
+        SDL_WarpMouseInWindow(w.window, wx, wy);
+    }
+    const int cursor = w.cursor_request.exchange(-1, std::memory_order_relaxed);
+    if (cursor >= 0) SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
+    if (w.title_request.exchange(0, std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> guard(title_mutex);
+        SDL_SetWindowTitle(w.window, pending_title);
+    }
+}
+
+void handle_event(const SDL_Event& event) {
+    WindowState& w = window_state;
+    switch (event.type) {
+    case SDL_KEYDOWN: handle_key_down(event.key); break;
+    case SDL_TEXTINPUT:
+        if (w.text_allowed) post_text(event.text.text);
+        break;
+    case SDL_WINDOWEVENT: handle_window_event(event.window); break;
+    case SDL_MOUSEMOTION: set_position(event.motion.x, event.motion.y); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        set_position(event.button.x, event.button.y);
+        set_button(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
+        break;
+    case SDL_MOUSEWHEEL: {
+        int y = event.wheel.y;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+        if (y != 0) w.wheel.fetch_add(y > 0 ? 1 : -1, std::memory_order_relaxed);
+        break;
+    }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        // The texture lost its contents: convert and upload everything again.
+        mark_all_dirty();
+        w.repaint = true;
+        break;
+    default: break;
+    }
+}
+
+void read_key_states() {
+    WindowState& w = window_state;
+    if (!w.screen || !w.active.load(std::memory_order_relaxed)) return;
+    int count = 0;
+    const uint8_t* state = SDL_GetKeyboardState(&count);
+    sdl_keyboard::fill_key_states(state, count, SDL_GetModState() & KMOD_NUM, w.screen->key_states);
+}
+
+void mark_all_dirty() {
+    ScreenContext* s = window_state.screen;
+    if (s) std::memset(s->dirty, 1, static_cast<size_t>(s->height) * s->scanline_factor);
+}
+
+void activate(int active) {
+    WindowState& w = window_state;
+    w.active.store(active, std::memory_order_relaxed);
+    if (w.screen) std::memset(w.screen->key_states, 0, 128);
+    w.buttons.store(0, std::memory_order_relaxed);
+    mark_all_dirty();
+    w.repaint = true;
+}
+
+void full_screen_switch() {
+    WindowState& w = window_state;
+    if (w.flags.load(std::memory_order_relaxed) & kScreenNoSwitch) return;
+    w.flags.fetch_xor(kScreenFullScreen, std::memory_order_relaxed);
+    if (!w.switch_screen || w.switch_screen() != 0) {
+        w.flags.fetch_xor(kScreenFullScreen, std::memory_order_relaxed);
+        if (w.switch_screen) w.switch_screen();
+    }
+    if (ScreenContext* s = w.screen) {
+        for (int i = 0; i < 256; ++i) {
+            const uint32_t c = s->device_palette[i];
+            set_palette(i, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        }
+    }
+    mark_all_dirty();
+    w.active.store(1, std::memory_order_relaxed);
+    w.repaint = true;
+}
+
+}  // namespace vq::sdl_window

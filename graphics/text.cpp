@@ -1,0 +1,478 @@
+// Text on the graphics screen: printing with the bitmap fonts, the text-cell
+// buffers, cursor placement and queries, text size, line input, the mouse and
+// the emulated palette ports. These are the graphics versions of the
+// run-time's text operations, reached through their hook slots.
+#include <cstdlib>
+#include <cstring>
+#include "graphics/core.h"
+#include "graphics/text.h"
+#include "runtime/print_engine.h"
+#include "vq/console.h"
+
+namespace vq {
+
+namespace {
+
+// Pixel rows touched by one print, [first, end).
+struct DirtyRange {
+    int first = 0, end = 0;
+    void cover(int a, int b) {
+        if (first == end) {
+            first = a;
+            end = b;
+        } else {
+            if (a < first) first = a;
+            if (b > end) end = b;
+        }
+    }
+};
+
+// Internal set-cursor: a negative value keeps that coordinate.
+int set_cursor(int row, int column) {
+    ScreenContext* s = screen_context;
+    if (column >= 0) s->text_column = column;
+    if (row >= 0) s->text_row = row;
+    return (s->text_column & 0xFF) | ((s->text_row & 0xFF) << 8);
+}
+
+// One column back; from column 0 to the last column of the row above.
+void cursor_back() {
+    ScreenContext* s = screen_context;
+    if (--s->text_column < 0) {
+        s->text_column = s->text_columns - 1;
+        --s->text_row;
+    }
+}
+
+TextCell* cell_at(ScreenContext* s, int column, int row) {
+    if (column < 0 || row < 0 || column >= s->text_columns || row >= s->text_rows) return nullptr;
+    return &s->text_pages[s->work_page][static_cast<size_t>(row) * s->text_columns + column];
+}
+
+void clear_cell_row(ScreenContext* s, int row, int left, int right) {
+    for (int c = left; c <= right; ++c)
+        if (TextCell* cell = cell_at(s, c, row)) *cell = TextCell{32, s->fg_color, s->bg_color};
+}
+
+int graphics_write(TextWindowWriter* w, const uint8_t* bytes, int count) {
+    ScreenContext* s = screen_context;
+    const int gw = static_cast<int>(s->font->width), gh = static_cast<int>(s->font->height);
+    const int y0 = w->cursor_y * gh;
+    int x0 = w->cursor_x * gw;
+    // Glyph rows that fall outside the page (a cursor above row 0 after a step
+    // back) are skipped; everything else is drawn opaque, unclipped by the view.
+    for (int i = 0; i < count; ++i, x0 += gw) {
+        const uint8_t* glyph = s->font->glyphs + static_cast<size_t>(bytes[i]) * gh;
+        for (int r = 0; r < gh; ++r) {
+            const int y = y0 + r;
+            if (y < 0 || y >= s->height) continue;
+            for (int b = 0; b < gw; ++b) {
+                const int x = x0 + b;
+                if (x < 0 || x >= s->width) continue;
+                put_pixel(x, y, (glyph[r] >> b) & 1 ? s->fg_color : s->bg_color);
+            }
+        }
+    }
+    int first = y0 < 0 ? 0 : y0, end = y0 + gh > s->height ? s->height : y0 + gh;
+    if (first < end) static_cast<DirtyRange*>(w->owner)->cover(first, end);
+    for (int i = 0; i < count; ++i)
+        if (TextCell* cell = cell_at(s, w->cursor_x + i, w->cursor_y))
+            *cell = TextCell{bytes[i], s->fg_color, s->bg_color};
+    return 1;
+}
+
+void graphics_scroll(TextWindowWriter* w, int left, int top, int right, int bottom, int lines) {
+    ScreenContext* s = screen_context;
+    const int gw = static_cast<int>(s->font->width), gh = static_cast<int>(s->font->height);
+    const int t = top * gh, o = (bottom + 1) * gh;
+    const long long shift = static_cast<long long>(lines) * gh;
+    const int width = (right - left + 1) * gw;
+    if (shift != 0 && t >= 0 && o <= s->height && t < o && width > 0 && width <= s->width) {
+        if (shift >= o - t || shift < 0) {
+            for (int y = t; y < o; ++y) fill_pixels(s->lines[y], s->bg_color, static_cast<size_t>(width));
+        } else {
+            const int sh = static_cast<int>(shift);
+            for (int y = t; y + sh < o; ++y)
+                copy_pixels(s->lines[y], s->lines[y + sh], static_cast<size_t>(width));
+            for (int y = o - sh; y < o; ++y) fill_pixels(s->lines[y], s->bg_color, static_cast<size_t>(width));
+        }
+        static_cast<DirtyRange*>(w->owner)->cover(t, o);
+    }
+    const int rows = bottom - top + 1;
+    if (lines >= 0 && lines < rows) {
+        for (int r = top; r + lines <= bottom; ++r)
+            for (int c = 0; c <= right; ++c) {
+                TextCell* to = cell_at(s, c, r);
+                TextCell* from = cell_at(s, c, r + lines);
+                if (to && from) *to = *from;
+            }
+        for (int r = bottom - lines + 1; r <= bottom; ++r) clear_cell_row(s, r, left, right);
+    } else {
+        for (int r = top; r <= bottom; ++r) clear_cell_row(s, r, left, right);
+    }
+    w->cursor_y = bottom;
+}
+
+// The view-print range clamped to the text grid.
+void text_window(ScreenContext* s, int& top, int& bottom) {
+    view_print_range(&top, &bottom);
+    if (bottom > s->text_rows - 1) bottom = s->text_rows - 1;
+    if (bottom < 0) bottom = 0;
+    if (top < 0) top = 0;
+    if (top > bottom) top = bottom;
+}
+
+// VGA palette port state, shared by reads and writes for the whole process.
+struct PortState {
+    int dac_index = 0;
+    int shift = 2;
+    uint32_t accumulator = 0;
+} ports;
+
+bool has_attribute_map(int mode) { return mode == 1 || mode == 2 || (mode >= 7 && mode <= 9); }
+
+}  // namespace
+
+namespace gfx {
+
+void print_bytes(const uint8_t* bytes, int length, int mode) {
+    ScreenContext* s = screen_context;
+    if (length < 0) length = 0;
+    if ((length == 0 && !(mode & 8)) || !s) return;
+    if (!bytes) length = 0;
+    select_target(nullptr);
+    begin_draw();
+    DirtyRange dirty;
+    TextWindowWriter w{};
+    w.owner = &dirty;
+    w.scroll = graphics_scroll;
+    w.write = graphics_write;
+    w.left = 0;
+    w.right = s->text_columns - 1;
+    text_window(s, w.top, w.bottom);
+    // A cursor placed off the grid through the raw hook is brought back in.
+    w.cursor_x = s->text_column < 0 ? 0 : (s->text_column > w.right ? w.right : s->text_column);
+    w.cursor_y = s->text_row;
+    if (s->flags & kFlagPendingWrap) {
+        s->flags &= ~kFlagPendingWrap;
+        w.cursor_x = 0;
+        ++w.cursor_y;
+        if (w.cursor_y > w.bottom) w.scroll(&w, w.left, w.top, w.right, w.bottom, w.cursor_y - w.bottom);
+    }
+    run_print_engine(&w, bytes, length, 1);
+    if (w.cursor_x == 0 && w.cursor_y == w.bottom + 1) {
+        s->flags |= kFlagPendingWrap;
+        w.cursor_x = w.right;
+        w.cursor_y = w.bottom;
+    } else if (w.cursor_y > w.bottom) {
+        w.scroll(&w, w.left, w.top, w.right, w.bottom, w.cursor_y - w.bottom);
+    }
+    set_cursor(w.cursor_y, w.cursor_x);
+    if (s->lines[0] == s->visible_pixels && dirty.first < dirty.end)
+        byte_fill(s->dirty + dirty.first, 1, static_cast<size_t>(dirty.end - dirty.first));
+    end_draw();
+}
+
+void print_wide(const uint16_t* chars, int length, int mode) {
+    if (length < 0 || !chars) length = 0;
+    uint8_t* bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(length) + 1));
+    if (!bytes) return;
+    int n = 0;
+    for (int i = 0; i < length; ++i) {
+        const uint16_t u = chars[i];
+        if (u < 256) {
+            bytes[n++] = static_cast<uint8_t>(u);
+        } else {
+            bytes[n++] = '?';
+            if (u >= 0xD800 && u <= 0xDBFF && i + 1 < length) ++i;  // the pair gives one '?'
+        }
+    }
+    print_bytes(bytes, n, mode);
+    std::free(bytes);
+}
+
+int locate_cursor(int row, int column, int) {
+    ScreenContext* s = screen_context;
+    if (!s) return 0;
+    s->flags &= ~kFlagPendingWrap;
+    const int packed = set_cursor(row - 1, column - 1);
+    console_print_device()->line_count = s->text_column;
+    return packed + 0x101;
+}
+
+int cursor_column() { return screen_context ? screen_context->text_column + 1 : 0; }
+
+void cursor_position(int* column, int* row) {
+    ScreenContext* s = screen_context;
+    if (column) *column = s ? s->text_column + 1 : 0;
+    if (row) *row = s ? s->text_row + 1 : 0;
+}
+
+void text_size(int* columns, int* rows) {
+    ScreenContext* s = screen_context;
+    if (columns) *columns = s ? s->text_columns : 0;
+    if (rows) *rows = s ? s->text_rows : 0;
+}
+
+}  // namespace gfx
+
+int cursor_row() { return screen_context ? screen_context->text_row + 1 : 0; }
+
+int set_text_size(int columns, int rows) {
+    ScreenContext* s = screen_context;
+    if (!s) return 0;
+    const int old = s->text_columns | (s->text_rows << 16);
+    if (columns <= 0 && rows <= 0) return old;
+    const int gw = columns > 0 ? s->width / columns : static_cast<int>(s->font->width);
+    const int gh = rows > 0 ? s->height / rows : static_cast<int>(s->font->height);
+    const int new_columns = columns > 0 ? columns : s->text_columns;
+    const int new_rows = rows > 0 ? rows : s->text_rows;
+    if (gw != 8 || (gh != 8 && gh != 14 && gh != 16)) return old;
+    const FontRecord* font = font_record_for(static_cast<uint32_t>(gh));
+    if (!font) return old;
+    // New cell buffers first, so a failed allocation changes nothing.
+    const size_t cells = static_cast<size_t>(new_columns) * static_cast<size_t>(new_rows);
+    TextCell** pages = static_cast<TextCell**>(std::calloc(static_cast<size_t>(s->page_count), sizeof(TextCell*)));
+    bool ok = pages != nullptr;
+    for (int i = 0; ok && i < s->page_count; ++i) ok = (pages[i] = static_cast<TextCell*>(std::calloc(cells, sizeof(TextCell)))) != nullptr;
+    if (!ok) {
+        if (pages)
+            for (int i = 0; i < s->page_count; ++i) std::free(pages[i]);
+        std::free(pages);
+        return old;
+    }
+    for (int i = 0; i < s->page_count; ++i) std::free(s->text_pages[i]);
+    std::free(s->text_pages);
+    s->text_pages = pages;
+    s->text_columns = new_columns;
+    s->text_rows = new_rows;
+    s->font = font;
+    reset_text_cells(s);
+    select_target(nullptr);
+    s->clip_x = s->clip_y = 0;
+    s->clip_w = s->width;
+    s->clip_h = s->height;
+    s->flags &= ~kFlagView;
+    set_view_print(0, 0, 1);
+    clear_screen(0);
+    return old;
+}
+
+int screen_cell(int column, int row, int flag) {
+    ScreenContext* s = screen_context;
+    if (!s || column < 1 || column > s->text_columns || row < 1 || row > s->text_rows) return 0;
+    const TextCell& c = s->text_pages[s->work_page][static_cast<size_t>(row - 1) * s->text_columns + (column - 1)];
+    if (flag == 0) return static_cast<int>(c.ch & 0xFFFF);
+    if (s->depth <= 4) return static_cast<int>(c.fg + c.bg * 16);
+    if (s->depth <= 8) return static_cast<int>(c.fg + c.bg * 256);
+    return static_cast<int>(flag == 2 ? c.bg : c.fg);
+}
+
+uint8_t* read_line_raw(uint8_t* buffer, int size) {
+    if (!screen_context) return nullptr;
+    if (!buffer || size < 1) return buffer;
+    static const uint8_t block = 219;
+    static const uint8_t block_space[] = {219, 32};
+    int i = 0;
+    for (;;) {
+        gfx::print_bytes(&block, 1, 0);
+        cursor_back();
+        for (;;) {
+            const int k = wait_key();
+            if (!screen_context) return nullptr;
+            if (k > 255 || k == 7 || (k == 8 && i == 0)) break;  // redraw the block
+            if (k == 8) {
+                cursor_back();
+                --i;
+                if (screen_context->text_row < 0) {
+                    set_cursor(0, 0);
+                    gfx::print_bytes(&block, 1, 0);
+                } else {
+                    gfx::print_bytes(block_space, 2, 0);
+                    cursor_back();
+                }
+                cursor_back();
+                continue;
+            }
+            if (i >= size - 1) {
+                if (k != 13) continue;
+                buffer[i] = 0;
+                return buffer;
+            }
+            if (k == 13) {
+                static const uint8_t space = 32, cr = 13;
+                gfx::print_bytes(&space, 1, 0);
+                cursor_back();
+                buffer[i++] = 13;
+                gfx::print_bytes(&cr, 1, 0);
+                buffer[i] = 0;
+                return buffer;
+            }
+            buffer[i++] = static_cast<uint8_t>(k);
+            const uint8_t ch = static_cast<uint8_t>(k);
+            gfx::print_bytes(&ch, 1, 0);
+            break;
+        }
+    }
+}
+
+namespace {
+
+// Shared by the narrow and wide line input: settles a pending wrap, prints
+// the prompt, edits a line into a fresh temporary, ends the line.
+StringDescriptor* read_prompted_line(const uint8_t* prompt, int prompt_length, int question_mark,
+                                     int newline) {
+    print_bytes(nullptr, 0, 8);
+    if (prompt && prompt_length > 0) print_bytes(prompt, prompt_length, 0);
+    if (question_mark) print_bytes(reinterpret_cast<const uint8_t*>("? "), 2, 0);
+    StringDescriptor* line = new_temp_string();
+    if (line) edit_line(line);
+    if (newline) print_bytes(reinterpret_cast<const uint8_t*>("\r\n"), 2, 0);
+    return line;
+}
+
+}  // namespace
+
+int input_line(const char* prompt, StringDescriptor* destination, int destination_size, int,
+               int question_mark, int newline) {
+    StringDescriptor* line = read_prompted_line(reinterpret_cast<const uint8_t*>(prompt),
+                                                prompt ? static_cast<int>(std::strlen(prompt)) : 0,
+                                                question_mark, newline);
+    if (!line) return kErrOutOfStrings;
+    const bool ok = string_assign(destination, destination_size, line->data,
+                                  static_cast<int>(line->length & ~kTemporaryString));
+    release_string(line);
+    return ok ? 0 : kErrOutOfStrings;
+}
+
+int input_line_wide(const uint16_t* prompt, StringDescriptor* destination, int destination_size,
+                    int question_mark, int newline) {
+    print_bytes(nullptr, 0, 8);
+    int n = 0;
+    if (prompt)
+        while (prompt[n]) ++n;
+    if (n > 0) print_wide(prompt, n, 0);
+    StringDescriptor* line = read_prompted_line(nullptr, 0, question_mark, newline);
+    if (!line) return kErrOutOfStrings;
+    // The line's bytes widened to 16-bit units.
+    const int len = static_cast<int>(line->length & ~kTemporaryString);
+    uint16_t* wide = static_cast<uint16_t*>(std::malloc((static_cast<size_t>(len) + 1) * 2));
+    bool ok = wide != nullptr;
+    if (ok) {
+        for (int i = 0; i < len; ++i) wide[i] = static_cast<uint8_t>(line->data[i]);
+        wide[len] = 0;
+        if (destination_size == -1) {
+            ok = string_set(destination, wide, len * 2);
+        } else if (destination && destination_size > 0) {
+            uint16_t* d = reinterpret_cast<uint16_t*>(destination);
+            const int m = len < destination_size - 1 ? len : destination_size - 1;
+            std::memcpy(d, wide, static_cast<size_t>(m) * 2);
+            d[m] = 0;
+        }
+    }
+    std::free(wide);
+    release_string(line);
+    return ok ? 0 : kErrOutOfStrings;
+}
+
+int get_mouse_state(int* x, int* y, int* wheel, int* buttons) {
+    int local_wheel, local_buttons;
+    if (!wheel) wheel = &local_wheel;
+    if (!buttons) buttons = &local_buttons;
+    ScreenContext* s = screen_context;
+    if (s && s->driver->get_mouse && x && y) {
+        begin_draw();
+        const int r = s->driver->get_mouse(x, y, wheel, buttons);
+        end_draw();
+        if (r == 0) return 0;
+    }
+    if (x) *x = -1;
+    if (y) *y = -1;
+    *wheel = -1;
+    *buttons = -1;
+    return kErrIllegalCall;
+}
+
+int set_mouse_state(int x, int y, int cursor) {
+    ScreenContext* s = screen_context;
+    if (!s || !s->driver->set_mouse) return kErrIllegalCall;
+    begin_draw();
+    s->driver->set_mouse(x, y, cursor);
+    end_draw();
+    return 0;
+}
+
+int port_read(int port) {
+    ScreenContext* s = screen_context;
+    if (port == 0x3C9 && s && s->depth <= 8) {
+        const int v = static_cast<int>((s->device_palette[ports.dac_index & 0xFF] >> ports.shift) & 0x3F);
+        ports.shift += 8;
+        if (ports.shift > 18) {
+            ports.shift = 2;
+            ports.dac_index = (ports.dac_index + 1) & static_cast<int>(s->palette_record->count - 1);
+        }
+        return v;
+    }
+    if (port == 0x3DA && s) {
+        if (s->driver->wait_vsync) s->driver->wait_vsync();
+        return 8;
+    }
+    return -1;
+}
+
+int port_write(int port, int value) {
+    ScreenContext* s = screen_context;
+    if (!s || s->depth > 8 || (port != 0x3C7 && port != 0x3C8 && port != 0x3C9)) return -1;
+    const int size_mask = static_cast<int>(s->palette_record->count - 1);
+    if (port != 0x3C9) {
+        ports.dac_index = value & 0xFF & size_mask;
+        ports.accumulator = 0;
+        ports.shift = 2;
+        return 0;
+    }
+    ports.accumulator |= static_cast<uint32_t>(value & 0x3F) << ports.shift;
+    ports.shift += 8;
+    if (ports.shift <= 18) return 0;
+    const uint32_t c = ports.accumulator;
+    const int index = ports.dac_index & 0xFF;
+    if (s->palette_record->count == 256) {
+        set_palette_entry(index, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    } else {
+        begin_draw();
+        s->mode_colors[index] = c;
+        const int shown = 1 << s->depth;
+        for (int i = 0; i < 16 && i < shown; ++i) {
+            const int entry = has_attribute_map(s->mode) ? s->attribute_map[i] : i;
+            if (entry != index) continue;
+            s->device_palette[i] = c;
+            s->driver->set_palette(i, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        }
+        byte_fill(s->dirty, 1, static_cast<size_t>(s->height));
+        end_draw();
+    }
+    ports.accumulator = 0;
+    ports.shift = 2;
+    ports.dac_index = (ports.dac_index + 1) & size_mask;
+    return 0;
+}
+
+void fill_text_hooks(RuntimeHooks& h) {
+    h.locate_cursor = gfx::locate_cursor;
+    h.set_text_size = set_text_size;
+    h.cursor_column = gfx::cursor_column;
+    h.cursor_row = cursor_row;
+    h.cursor_position = gfx::cursor_position;
+    h.text_size = gfx::text_size;
+    h.print_bytes = gfx::print_bytes;
+    h.print_wide = gfx::print_wide;
+    h.read_line_raw = read_line_raw;
+    h.get_mouse_state = get_mouse_state;
+    h.set_mouse_state = set_mouse_state;
+    h.port_read = port_read;
+    h.port_write = port_write;
+    h.input_line = input_line;
+    h.input_line_wide = input_line_wide;
+    h.screen_cell = screen_cell;
+}
+
+}  // namespace vq

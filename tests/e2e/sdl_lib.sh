@@ -1,0 +1,148 @@
+# Helpers for the end-to-end tests of the Linux display drivers, sourced by
+# tests/e2e/native_*.sh: a display, the programs of this build, windows found
+# by title, screenshots compared with the picture a program wrote, keys and
+# close requests. Every wait is bounded; only processes started here are
+# stopped, by their process id.
+set -u
+: "${VQ_BUILD_DIR:?}" "${VQ_SOURCE_DIR:?}"
+
+# Without a display, run the whole script inside a private Xvfb.
+if [ -z "${DISPLAY:-}" ]; then
+    if [ -n "${VQ_E2E_XVFB:-}" ]; then
+        echo "no display and no Xvfb" >&2
+        exit 1
+    fi
+    VQ_E2E_XVFB=1 exec "$VQ_SOURCE_DIR/scripts/with-xvfb" bash "$0" "$@"
+fi
+
+# Mesa's software rasteriser leaks a little per window and is unloaded before
+# the leak check runs, so the check can neither name nor suppress it: leak
+# checking is off for programs with real windows (memory errors still count).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+work=$(mktemp -d)
+started=()
+status=0
+window=""
+failures=0
+
+cleanup() {
+    local pid
+    for pid in "${started[@]}"; do
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
+    [ -n "${VQ_E2E_KEEP:-}" ] && echo "kept $work" >&2 || rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# start NAME PROGRAM ARGS...: runs a program in the background with its output
+# in $work/NAME.out and .err; its process id is left in $last_pid.
+start() {
+    local name=$1
+    shift
+    : >"$work/$name.out"  # now, not when the background job gets to it
+    : >"$work/$name.err"
+    "$@" >"$work/$name.out" 2>"$work/$name.err" &
+    last_pid=$!
+    started+=("$last_pid")
+}
+
+# wait_for_line NAME REGEX [SECONDS]: waits until the program's output has a
+# matching line.
+wait_for_line() {
+    local i
+    for ((i = 0; i < ${3:-15} * 10; ++i)); do
+        grep -qE "$2" "$work/$1.out" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "no line /$2/ from $1; it wrote:" >&2
+    cat "$work/$1.out" "$work/$1.err" >&2
+    return 1
+}
+
+# forget PID: a program that has ended and been waited for.
+forget() {
+    local pid rest=()
+    for pid in "${started[@]}"; do [ "$pid" != "$1" ] && rest+=("$pid"); done
+    started=("${rest[@]}")
+}
+
+# finish PID [SECONDS]: waits for a started program to end and sets $status
+# to its exit status (124 when it had to be stopped).
+finish() {
+    local i
+    forget "$1"
+    for ((i = 0; i < ${2:-15} * 10; ++i)); do
+        if ! kill -0 "$1" 2>/dev/null; then
+            wait "$1"
+            status=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    kill "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+    status=124
+}
+
+# find_window TITLE [PID]: the id of the visible window with exactly this
+# title, in $window (empty when none appears within 15 s, or when the process
+# PID ends first).
+find_window() {
+    local i
+    window=""
+    for ((i = 0; i < 75; ++i)); do
+        window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        [ -n "$window" ] && return 0
+        [ -n "${2:-}" ] && ! kill -0 "$2" 2>/dev/null && return 1
+        sleep 0.2
+    done
+    return 1
+}
+
+# window_size ID: WIDTHxHEIGHT of the window's inside.
+window_size() {
+    xwininfo -id "$1" | awk '/ Width:/ {w = $2} / Height:/ {h = $2} END {print w "x" h}'
+}
+
+# window_title ID
+window_title() {
+    xdotool getwindowname "$1"
+}
+
+# shows_picture ID IMAGE [SECONDS]: waits until a screenshot of the window
+# equals the image pixel for pixel; keeps the last screenshot in
+# $work/shot.png.
+shows_picture() {
+    local i ae=""
+    for ((i = 0; i < ${3:-10} * 5; ++i)); do
+        if import -window "$1" "$work/shot.png" 2>/dev/null; then
+            ae=$(compare -metric AE "$work/shot.png" "$2" null: 2>&1)
+            [ "$ae" = 0 ] && return 0
+        fi
+        sleep 0.2
+    done
+    echo "window $1 never showed $(basename "$2"): $ae pixels differ" >&2
+    return 1
+}
+
+# focus ID: gives the window the keyboard.
+focus() {
+    timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+}
+
+# close_request ID: asks the window to close, as the title bar's close box does.
+close_request() {
+    "$VQ_BUILD_DIR/tests/x11_close_request" "$1"
+}
+
+# Ends the script: 0 when nothing failed.
+done_testing() {
+    [ "$failures" = 0 ] && echo "all passed" && exit 0
+    exit 1
+}

@@ -1,0 +1,272 @@
+// Text on the graphics screen: glyph drawing, text cells, the pending wrap,
+// scrolling, cursor placement, text size, cell read-back, line input and the
+// emulated palette ports.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include "graphics/core.h"
+#include "graphics/text.h"
+#include "vq/vq.h"
+
+namespace {
+
+using namespace vq;
+
+class TextTest : public ::testing::Test {
+protected:
+    void open(int mode, int depth = 0, int pages = 1) {
+#ifdef _WIN32
+        _putenv("VQGFX=null");
+#else
+        setenv("VQGFX", "null", 1);
+#endif
+        set_screen_mode(mode, depth, pages, 0, 0);
+        s = current_screen();
+        ASSERT_NE(s, nullptr);
+        while (pop_key()) {
+        }
+    }
+    void TearDown() override { set_screen_mode(0, 0, 0, 0, 0); }
+    void print(const std::string& text) {
+        print_bytes(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()), 0);
+    }
+    uint32_t pixel(int x, int y) const {
+        const uint8_t* p = s->pages[s->work_page] + static_cast<size_t>(y) * s->pitch + x * s->bytes_per_pixel;
+        if (s->bytes_per_pixel == 1) return *p;
+        uint32_t v = 0;
+        std::memcpy(&v, p, s->bytes_per_pixel);
+        return v;
+    }
+    int cell(int column, int row) const { return screen_cell(column, row, 0); }
+    ScreenContext* s = nullptr;
+};
+
+TEST_F(TextTest, GlyphIsDrawnOpaqueLeastSignificantBitLeftmost) {
+    open(13);
+    select_colors(14, 1);
+    print("A");
+    const FontRecord* f = s->font;
+    for (int r = 0; r < static_cast<int>(f->height); ++r)
+        for (int b = 0; b < 8; ++b) {
+            const bool on = (f->glyphs['A' * f->height + r] >> b) & 1;
+            ASSERT_EQ(pixel(b, r), on ? 14u : 1u) << r << "," << b;
+        }
+    EXPECT_EQ(cell(1, 1), 'A');
+    EXPECT_EQ(gfx::cursor_column(), 2);
+}
+
+TEST_F(TextTest, FullLastRowLeavesAPendingWrapWithoutScrolling) {
+    open(18, 8);
+    ASSERT_EQ(s->text_columns, 80);
+    gfx::locate_cursor(29, 1, -1);
+    print("x");
+    gfx::locate_cursor(30, 1, -1);
+    print(std::string(80, 'w'));
+    EXPECT_EQ(s->text_row, 29);
+    EXPECT_EQ(s->text_column, 79);
+    EXPECT_TRUE(s->flags & kFlagPendingWrap);
+    EXPECT_EQ(cell(1, 29), 'x');  // not scrolled
+    print("n");
+    EXPECT_EQ(cell(1, 28), 'x');  // scrolled up one row
+    EXPECT_EQ(cell(1, 29), 'w');
+    EXPECT_EQ(cell(1, 30), 'n');
+    EXPECT_EQ(cell(2, 30), ' ');
+    EXPECT_EQ(s->text_row, 29);
+    EXPECT_EQ(s->text_column, 1);
+}
+
+TEST_F(TextTest, LocateClearsPendingWrapAndReportsPosition) {
+    open(18, 8);
+    gfx::locate_cursor(30, 1, -1);
+    print(std::string(80, 'w'));
+    ASSERT_TRUE(s->flags & kFlagPendingWrap);
+    EXPECT_EQ(gfx::locate_cursor(0, 0, -1), 80 + 30 * 256);
+    EXPECT_FALSE(s->flags & kFlagPendingWrap);
+    EXPECT_EQ(gfx::locate_cursor(5, 7, -1), 7 + 5 * 256);
+    print("z");
+    EXPECT_EQ(cell(7, 5), 'z');
+    EXPECT_EQ(console_print_device()->line_count, 6);  // the 0-based column that locate set
+}
+
+TEST_F(TextTest, LineFeedGoesToColumnZeroOfTheNextRow) {
+    open(18, 8);
+    gfx::locate_cursor(3, 10, -1);
+    print("ab\ncd");
+    EXPECT_EQ(cell(10, 3), 'a');
+    EXPECT_EQ(cell(1, 4), 'c');
+    EXPECT_EQ(gfx::cursor_column(), 3);
+    EXPECT_EQ(cursor_row(), 4);
+}
+
+TEST_F(TextTest, PrintingMarksDirtyOnlyOnTheVisiblePage) {
+    open(18, 32, 2);
+    std::memset(s->dirty, 0, 480);
+    gfx::locate_cursor(2, 1, -1);
+    print("hi");
+    for (int y = 0; y < 480; ++y) ASSERT_EQ(s->dirty[y], (y >= 16 && y < 32) ? 1 : 0) << y;
+    set_pages(1, 0);
+    std::memset(s->dirty, 0, 480);
+    print("hidden");
+    for (int y = 0; y < 480; ++y) ASSERT_EQ(s->dirty[y], 0) << y;
+}
+
+TEST_F(TextTest, ScrollMovesPixelsAndCells) {
+    open(13);
+    select_colors(7, 0);
+    gfx::locate_cursor(25, 1, -1);
+    print("A\n");  // a line feed on the last row scrolls at once
+    EXPECT_EQ(cell(1, 24), 'A');
+    EXPECT_FALSE(s->flags & kFlagPendingWrap);
+    print("B");
+    // 'A' moved from row 24 to row 23 (0-based), pixels included.
+    EXPECT_EQ(cell(1, 24), 'A');
+    EXPECT_EQ(cell(1, 25), 'B');
+    EXPECT_EQ(cell(2, 25), ' ');
+    const FontRecord* f = s->font;
+    for (int r = 0; r < 8; ++r)
+        for (int b = 0; b < 8; ++b)
+            ASSERT_EQ(pixel(b, 23 * 8 + r), ((f->glyphs['A' * 8 + r] >> b) & 1) ? 7u : 0u);
+    for (int x = 8; x < 320; ++x) ASSERT_EQ(pixel(x, 24 * 8 + 3), 0u);
+}
+
+TEST_F(TextTest, SetTextSize) {
+    open(18, 8);
+    EXPECT_EQ(set_text_size(80, 60), 80 + 30 * 65536);
+    EXPECT_EQ(s->text_columns, 80);
+    EXPECT_EQ(s->text_rows, 60);
+    EXPECT_EQ(s->font->height, 8u);
+    EXPECT_EQ(cell(80, 60), ' ');
+    EXPECT_EQ(set_text_size(100, 30), 80 + 60 * 65536);  // 6-pixel glyphs: refused
+    EXPECT_EQ(s->text_rows, 60);
+    EXPECT_EQ(set_text_size(0, 0), 80 + 60 * 65536);
+    EXPECT_EQ(set_text_size(-5, 30), 80 + 60 * 65536);  // keeps the columns, 16-pixel rows
+    EXPECT_EQ(s->text_rows, 30);
+    EXPECT_EQ(s->font->height, 16u);
+}
+
+TEST_F(TextTest, ScreenCellColours) {
+    struct Case {
+        int mode, depth, flag;
+        int want;
+    };
+    const Case cases[] = {
+        {12, 0, 0, 65}, {12, 0, 1, 14 + 1 * 16}, {13, 0, 1, 14 + 1 * 256},
+        {18, 32, 1, 0x00FFFF55}, {18, 32, 2, 0x000000AA}, {18, 32, 3, 0x00FFFF55},
+    };
+    for (const auto& c : cases) {
+        open(c.mode, c.depth);
+        if (s->depth > 8)
+            select_colors(0x00FFFF55, 0x000000AA);
+        else
+            select_colors(14, 1);
+        gfx::locate_cursor(2, 3, -1);
+        print("A");
+        EXPECT_EQ(screen_cell(3, 2, c.flag), c.want) << c.mode << "/" << c.flag;
+    }
+    EXPECT_EQ(screen_cell(0, 1, 0), 0);
+    EXPECT_EQ(screen_cell(1, 0, 0), 0);
+    EXPECT_EQ(screen_cell(s->text_columns + 1, 1, 0), 0);
+    EXPECT_EQ(screen_cell(1, s->text_rows + 1, 0), 0);
+}
+
+TEST_F(TextTest, WidePrinting) {
+    open(13);
+    const uint16_t text[] = {0x00E9, 0xD83D, 0xDE00, 0x263A, 'x', 0xD800};
+    gfx::print_wide(text, 6, 0);
+    EXPECT_EQ(cell(1, 1), 0xE9);
+    EXPECT_EQ(cell(2, 1), '?');  // the surrogate pair
+    EXPECT_EQ(cell(3, 1), '?');
+    EXPECT_EQ(cell(4, 1), 'x');
+    EXPECT_EQ(cell(5, 1), '?');  // a lone leading surrogate at the end
+    EXPECT_EQ(cell(6, 1), ' ');
+}
+
+TEST_F(TextTest, HostileArgumentsStayInside) {
+    open(13);
+    print_bytes(nullptr, 5, 0);
+    print_bytes(reinterpret_cast<const uint8_t*>("x"), -3, 0);
+    gfx::locate_cursor(1000, 1000, 0);  // the raw hook, unvalidated
+    print("beyond");
+    gfx::locate_cursor(-5, -5, 0);
+    EXPECT_EQ(screen_cell(INT32_MIN, INT32_MAX, 0), 0);
+    set_text_size(INT32_MAX, INT32_MIN);
+    set_text_size(INT32_MIN, INT32_MAX);
+}
+
+TEST_F(TextTest, ReadLineRaw) {
+    open(13);
+    for (int k : std::initializer_list<int>{'a', 'b', 8, 0x48FF, 'c', 13}) post_key(k);
+    uint8_t buffer[16];
+    ASSERT_EQ(read_line_raw(buffer, sizeof buffer), buffer);
+    EXPECT_STREQ(reinterpret_cast<char*>(buffer), "ac\r");
+    EXPECT_EQ(cell(1, 1), 'a');
+    EXPECT_EQ(cell(2, 1), 'c');
+    EXPECT_EQ(cell(3, 1), ' ');  // the block was overwritten by a space
+    // A full buffer ignores everything but Enter, which stores no 13.
+    for (int k : std::initializer_list<int>{'x', 'y', 'z', 13}) post_key(k);
+    uint8_t small[3];
+    ASSERT_EQ(read_line_raw(small, sizeof small), small);
+    EXPECT_STREQ(reinterpret_cast<char*>(small), "xy");
+}
+
+TEST_F(TextTest, InputLineStoresTheEditedLine) {
+    open(18, 32);
+    for (int k : std::initializer_list<int>{'h', 'i', 13}) post_key(k);
+    StringDescriptor destination{};
+    EXPECT_EQ(input_line("Name", &destination, -1, 0, 1, 1), 0);
+    ASSERT_NE(destination.data, nullptr);
+    EXPECT_STREQ(destination.data, "hi");
+    EXPECT_EQ(cell(1, 1), 'N');
+    EXPECT_EQ(cell(5, 1), '?');
+    EXPECT_EQ(cell(7, 1), 'h');
+    EXPECT_EQ(cursor_row(), 2);  // the newline option
+    std::free(destination.data);
+    EXPECT_EQ(temp_strings_in_use(), 0);
+    char plain[3];
+    for (int k : std::initializer_list<int>{'a', 'b', 'c', 13}) post_key(k);
+    EXPECT_EQ(input_line(nullptr, reinterpret_cast<StringDescriptor*>(plain), 3, 0, 0, 0), 0);
+    EXPECT_STREQ(plain, "ab");
+}
+
+TEST_F(TextTest, PalettePorts) {
+    open(13);
+    EXPECT_EQ(port_write(0x3C8, 5), 0);
+    for (int v : {63, 0, 21, 1, 2, 3}) EXPECT_EQ(port_write(0x3C9, v), 0);
+    EXPECT_EQ(s->device_palette[5], 254u | (0u << 8) | (84u << 16));
+    EXPECT_EQ(s->device_palette[6], 4u | (8u << 8) | (12u << 16));
+    port_write(0x3C7, 5);
+    EXPECT_EQ(port_read(0x3C9), 63);
+    EXPECT_EQ(port_read(0x3C9), 0);
+    EXPECT_EQ(port_read(0x3C9), 21);
+    EXPECT_EQ(port_read(0x3C9), 1);  // index moved on to 6
+    EXPECT_EQ(port_read(0x3DA), 8);
+    EXPECT_EQ(port_read(0x3C0), -1);
+    open(18, 32);
+    EXPECT_EQ(port_write(0x3C8, 5), -1);
+    EXPECT_EQ(port_read(0x3C9), -1);
+}
+
+TEST_F(TextTest, PalettePortsWithAttributeMap) {
+    open(9);  // 64 colours, index 6 shows built-in entry 20
+    std::memset(s->dirty, 0, s->height);
+    port_write(0x3C8, 20);
+    for (int v : {10, 20, 30}) port_write(0x3C9, v);
+    const uint32_t c = (10u << 2) | (20u << 10) | (30u << 18);
+    EXPECT_EQ(s->mode_colors[20], c);
+    EXPECT_EQ(s->device_palette[6], c);
+    EXPECT_EQ(s->dirty[0], 1);
+    EXPECT_EQ(s->dirty[s->height - 1], 1);
+}
+
+TEST_F(TextTest, MouseWithoutDriverSupport) {
+    open(13);
+    int x = 0, y = 0, w = 0, b = 0;
+    EXPECT_EQ(get_mouse_state(&x, &y, &w, &b), 1);
+    EXPECT_EQ(x, -1);
+    EXPECT_EQ(b, -1);
+    EXPECT_EQ(get_mouse_state(&x, &y, nullptr, nullptr), 1);
+    EXPECT_EQ(set_mouse_state(1, 2, 1), 1);
+}
+
+}  // namespace
