@@ -26,12 +26,12 @@ for c in "${cases[@]}"; do
     mkdir -p "$dir"
     if [ "$vqgfx" = - ]; then unset VQGFX; else export VQGFX=$vqgfx; fi
     if [ "$disabled" = - ]; then unset WINEDLLOVERRIDES; else export WINEDLLOVERRIDES="$disabled=d"; fi
-    start program "$programs/show_picture.exe" "$mode" "$depth" "$(winpath "$dir")"
+    start program "$programs/page_picture.exe" "$mode" "$depth" "$(winpath "$dir")"
     wait_file "$dir/ready1" 90 || fail "$what: no picture ($(cat "$dir/error" 2>/dev/null))"
     [ "$(cat "$dir/driver")" = "$driver" ] || fail "$what: driver $(cat "$dir/driver"), want $driver"
     k=$(identify -format %k "$dir/expected1.ppm")
     [ "$k" -ge "$colours" ] || fail "$what: the picture has only $k colours"
-    id=$(find_window show_picture) || fail "$what: no window titled show_picture"
+    id=$(find_window page_picture) || fail "$what: no window titled page_picture"
     [ "$(client_size "$id")" = "$size" ] || fail "$what: window $(client_size "$id"), want $size"
     shows_picture "$id" "$dir/expected1.ppm" || fail "$what: the window does not show the page"
     touch "$dir/go1"

@@ -1,7 +1,7 @@
 // Opens an OpenGL screen, clears it to a colour and presents each frame with
 // the driver's flip, for scripts that look at the window.
 //
-//   gl_clear DIR RRGGBB [FLAGS]
+//   opengl_clear DIR RRGGBB [FLAGS]
 //
 // FLAGS are the screen flags (default 2, the OpenGL flag). DIR/driver
 // receives the driver's name and DIR/ready appears after the first frames.
