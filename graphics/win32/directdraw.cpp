@@ -320,6 +320,13 @@ void read_keyboard() {
     if (result == DI_OK) key_states_from_keyboard(keys, s->key_states);
 }
 
+// Restores a surface whose memory was taken away; true when it was.
+bool restore_if_lost(IDirectDrawSurface* surface) {
+    if (surface->IsLost() != DDERR_SURFACELOST) return false;
+    surface->Restore();
+    return true;
+}
+
 // One refresh cycle, under the lock.
 void refresh() {
     WindowState& w = window_state;
@@ -327,8 +334,10 @@ void refresh() {
     if (!s || !dd.primary || !dd.back || !w.blitter) return;
     if (!w.active && full_screen()) return;
 
-    dd.primary->Restore();
-    if (!full_screen()) dd.back->Restore();
+    // A restored surface has lost its pixels: every line is drawn again.
+    bool restored = restore_if_lost(dd.primary);
+    if (!full_screen()) restored = restore_if_lost(dd.back) || restored;
+    if (restored) mark_all_dirty();
 
     if (w.palette_changed && dd.palette) {
         PALETTEENTRY entries[256];
