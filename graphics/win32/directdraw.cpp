@@ -294,7 +294,7 @@ bool copy_dirty_lines() {
     if (dd.back->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK) return false;
     // The surface must hold every line the blitter writes, in the format it
     // was chosen for; a surface that changed under us is left alone.
-    const bool fits = desc.lpSurface && desc.lPitch > 0 &&
+    const bool fits = desc.lpSurface && desc.lPitch >= w.width * ((dd.surface_bits + 7) / 8) &&
                       (desc.dwFlags & DDSD_WIDTH) && (desc.dwFlags & DDSD_HEIGHT) &&
                       desc.dwWidth >= static_cast<DWORD>(w.width) &&
                       desc.dwHeight >= static_cast<DWORD>(dd.vertical_offset + w.height) &&
