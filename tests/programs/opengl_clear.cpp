@@ -1,10 +1,11 @@
 // Opens an OpenGL screen, clears it to a colour and presents each frame with
 // the driver's flip, for scripts that look at the window.
 //
-//   opengl_clear DIR RRGGBB [FLAGS]
+//   opengl_clear DIR RRGGBB [FLAGS [MODE]]
 //
-// FLAGS are the screen flags (default 2, the OpenGL flag). DIR/driver
-// receives the driver's name and DIR/ready appears after the first frames.
+// FLAGS are the screen flags (default 2, the OpenGL flag), MODE the screen
+// mode (default 18, 640 x 480). DIR/driver receives the driver's name and
+// DIR/ready appears after the first frames.
 // The program reads keys between frames: the close key writes DIR/closed.
 // It ends with status 0 when DIR/stop appears, or after 60 s; errors go to
 // DIR/error and exit 1.
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
     dir = argv[1];
     const unsigned long rgb = std::strtoul(argv[2], nullptr, 16);
     const int flags = argc > 3 ? std::atoi(argv[3]) : 2;
-    vq::set_screen_mode(18, 32, 1, flags, 0);
+    const int mode = argc > 4 ? std::atoi(argv[4]) : 18;
+    vq::set_screen_mode(mode, 32, 1, flags, 0);
     vq::ScreenContext* s = vq::current_screen();
     if (!s || vq::error_code() != 0) fail("no screen");
     write_file("driver", std::string(s->driver->name) + "\n");

@@ -300,6 +300,40 @@ TEST_F(DirectDrawWindow, FullScreenSwitchReopensTheDisplayObjects) {
     EXPECT_TRUE(dirty_lines_drawn());
 }
 
+// Full screen is had here only at the display's own mode; Xvfb's 1280 x 1024
+// is screen mode 21.
+bool desktop_is_mode_21() {
+    return GetSystemMetrics(SM_CXSCREEN) == 1280 && GetSystemMetrics(SM_CYSCREEN) == 1024;
+}
+
+TEST_F(DirectDrawWindow, FullScreenAtTheDisplayModeAndBack) {
+    if (!desktop_is_mode_21()) GTEST_SKIP() << "no screen mode of the display's size";
+    HWND window = open(21, 32, kScreenFullScreen);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(w32::window_state.flags & kScreenFullScreen);
+    EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_POPUP);
+    RECT r{};
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 1280);
+    EXPECT_EQ(r.bottom, 1024);
+    EXPECT_TRUE(dirty_lines_drawn());
+
+    // Alt+Enter: the same screen in a window, then full screen again.
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        EXPECT_EQ(SendMessageA(w32::window_state.window, WM_SYSKEYDOWN, VK_RETURN, 1 << 29), 0);
+        HWND now = w32::window_state.window;
+        ASSERT_TRUE(IsWindow(now));
+        EXPECT_EQ((w32::window_state.flags & kScreenFullScreen) != 0, full);
+        EXPECT_EQ((GetWindowLongA(now, GWL_STYLE) & WS_CAPTION) == WS_CAPTION, !full);
+        EXPECT_TRUE(dirty_lines_drawn());
+    }
+    set_screen_mode(0, 0, 0, 0, 0);
+    EXPECT_TRUE(desktop_is_mode_21());
+}
+
 TEST_F(DirectDrawWindow, NoSwitchFlagKeepsTheWindow) {
     HWND window = open(13, 8, kScreenNoSwitch);
     ASSERT_NE(window, nullptr);

@@ -214,6 +214,35 @@ TEST_F(OpenGlScreen, FullScreenRequestEndsWithTheDesktopRestored) {
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), height);
 }
 
+TEST_F(OpenGlScreen, FullScreenAtTheDisplayModeAndBack) {
+    // Xvfb's only mode, 1280 x 1024, is screen mode 21.
+    if (GetSystemMetrics(SM_CXSCREEN) != 1280 || GetSystemMetrics(SM_CYSCREEN) != 1024)
+        GTEST_SKIP() << "no screen mode of the display's size";
+    HWND window = open(21, kScreenOpenGL | kScreenFullScreen);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(w32::window_state.flags & kScreenFullScreen);
+    HGLRC context = gl.current_context();
+    EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_POPUP);
+    EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    RECT r{};
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.right - r.left, 1280);
+    EXPECT_EQ(r.bottom - r.top, 1024);
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        EXPECT_EQ(SendMessageA(window, WM_SYSKEYDOWN, VK_RETURN, 1 << 29), 0);
+        EXPECT_EQ(w32::window_state.window, window);
+        EXPECT_EQ(gl.current_context(), context);
+        EXPECT_EQ((w32::window_state.flags & kScreenFullScreen) != 0, full);
+        EXPECT_EQ((GetWindowLongA(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION, !full);
+        EXPECT_EQ((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, full);
+    }
+    current_screen()->driver->flip();
+    set_screen_mode(0, 0, 0, 0, 0);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
+}
+
 TEST(OpenGlDriver, FetchModesListsTheDesktopMode) {
     DEVMODEA current{};
     current.dmSize = sizeof current;
