@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "graphics/core.h"
 #include "graphics/text.h"
+#include "graphics/text.h"
 #include "vq/console.h"
 
 namespace vq {
@@ -23,9 +24,9 @@ void blank_text_rows(ScreenContext* s, int first, int last) {
             cells[static_cast<size_t>(row) * s->text_columns + column] = blank;
 }
 
-// Text cursor to the first column of `row` (0-based), as locate_cursor
-// places it: a pending wrap is dropped and the print column follows.
-void place_text_cursor(ScreenContext*, int row) { gfx::locate_cursor(row + 1, 1, -1); }
+// Text cursor to the first column of `row` (0-based) through the graphics
+// text layer, which also drops a pending wrap.
+void place_text_cursor(int row) { gfx::locate_cursor(row + 1, 1, -1); }
 
 void move_last_point_to_clip_centre(ScreenContext* s) {
     s->last_x = static_cast<float>(int64_t{s->clip_x} + s->clip_w / 2);
@@ -114,7 +115,7 @@ void clear_screen(int mode) {
         if (visible) mark_lines_dirty(s, 0, s->height);
         move_last_point_to_clip_centre(s);
         blank_text_rows(s, 0, s->text_rows - 1);
-        place_text_cursor(s, first);
+        place_text_cursor(first);
     } else if (mode == 2) {
         const int h = s->font ? static_cast<int>(s->font->height) : 0;
         const int top = first * h;
@@ -125,7 +126,7 @@ void clear_screen(int mode) {
             if (visible) mark_lines_dirty(s, top, bottom - top);
         }
         blank_text_rows(s, first, last);
-        place_text_cursor(s, first);
+        place_text_cursor(first);
     } else {
         // The clip rectangle, kept inside the page whatever it holds.
         const int64_t left = s->clip_x > 0 ? s->clip_x : 0;

@@ -296,6 +296,21 @@ TEST_F(PagesTest, ClearReadsTheConsolesViewPrintRange) {
     set_view_print(0, 0, 0);
 }
 
+// After set-up the console's range covers all 30 rows of mode 18: the omitted
+// mode clears the whole page.
+TEST_F(PagesTest, OmittedModeAfterSetUpClearsTheWholePage) {
+    read_view_print_range = view_print_range;
+    ScreenContext* s = vqtest::open_null_screen(18, 8, 1);
+    ASSERT_NE(s, nullptr);
+    std::memset(s->pages[0], 0xEE, 640 * 480);
+    s->bg_color = 0x11;
+    clear_display(kOmitted);
+    expect_lines(s, 0, 0, 479, 0x11, 0x11);
+    EXPECT_EQ(s->last_x, 320.0f);
+    EXPECT_EQ(s->last_y, 240.0f);
+    EXPECT_EQ(s->text_row, 0);
+}
+
 TEST_F(PagesTest, NothingWithoutAScreen) {
     vqtest::close_screen();
     set_pages(1, 1);

@@ -96,7 +96,7 @@ void gl_exit() {
     }
     if (w.window) SDL_DestroyWindow(w.window);  // also restores the display mode
     w.window = nullptr;
-    if (gl.video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (gl.video_started) stop_video();
     gl.video_started = false;
     w.active.store(0, std::memory_order_relaxed);
 }
@@ -110,8 +110,7 @@ int gl_init(const char* title, int width, int height, int depth, int refresh_rat
     w.screen = current_screen();
     w.owner_thread = false;
     w.switch_screen = switch_screen;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+    if (!start_video()) return -1;
     gl.video_started = true;
     w.window = create_window(flags);
     if (!w.window) return -1;
@@ -150,7 +149,7 @@ int format_depth(Uint32 format) {
 uint32_t* gl_fetch_modes(int depth, int* count) {
     if (count) *count = 0;
     const bool temporary = !SDL_WasInit(SDL_INIT_VIDEO);
-    if (temporary && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    if (temporary && !start_video()) return nullptr;
     uint32_t* modes = nullptr;
     int found = 0;
     const int n = SDL_GetNumDisplayModes(0);
@@ -164,7 +163,7 @@ uint32_t* gl_fetch_modes(int depth, int* count) {
         std::free(modes);
         modes = nullptr;
     }
-    if (temporary) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (temporary) stop_video();
     if (count) *count = found;
     return modes;
 }

@@ -63,10 +63,9 @@ int switch_screen() {
 
 int open_window() {
     WindowState& w = window_state;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C stays the terminal's
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+    if (!start_video()) return -1;
     driver.video_started = true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 
     const int flags = w.flags.load(std::memory_order_relaxed);
     Uint32 window_flags = 0;
@@ -187,12 +186,8 @@ void refresh_thread() {
 void sdl_exit() {
     driver.running.store(false, std::memory_order_release);
     if (driver.thread.joinable()) driver.thread.join();
-    // Video is shut down once the thread has ended, so that the display
-    // libraries see the thread's own data released while they are loaded.
-    if (driver.video_started) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-    }
+    // With the refresh thread gone, SDL's video is shut down from here.
+    if (driver.video_started) stop_video();
     driver.video_started = false;
     std::free(driver.image);
     driver.image = nullptr;

@@ -123,6 +123,16 @@ void reset_window_state(const char* title, int width, int height, int depth, int
     w.cursor_shown = 1;
 }
 
+bool start_video() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+void stop_video() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
 void lock() { display_mutex.lock(); }
 void unlock() { display_mutex.unlock(); }
 

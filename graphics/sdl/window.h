@@ -53,6 +53,11 @@ extern WindowState window_state;
 void reset_window_state(const char* title, int width, int height, int depth, int refresh,
                         int flags);
 
+// SDL's video subsystem for the calling thread: the terminal keeps Ctrl+C;
+// stop_video shuts SDL down entirely once nothing else uses it.
+bool start_video();
+void stop_video();
+
 // The display lock: guards the frame buffer, the dirty-line flags and the key
 // queue against the refresh thread.
 void lock();

@@ -92,7 +92,7 @@ std::string sgr_for_attribute(uint16_t attribute) {
     if (attribute & 0x8000) s += ";4";  // underscore
     if (attribute & 0x4000) s += ";7";  // reverse video
     // Light grey on black, the console's default, is the terminal's default.
-    char code[8];
+    char code[16];
     if (fg != 7) {
         std::snprintf(code, sizeof code, ";%d", (fg & 8 ? 90 : 30) + ansi_color(fg));
         s += code;

@@ -1,0 +1,37 @@
+# The demo in the SDL driver's window: a 640x480 window titled "demo" that
+# shows an animated picture; a key ends it with status 0, and so does a close
+# request from the title bar.
+source "$VQ_SOURCE_DIR/tests/e2e/sdl_lib.sh"
+export VQGFX=SDL
+
+for how in key:space key:F1 close; do
+    echo "--- ended by $how"
+    start demo "$VQ_BUILD_DIR/demo"
+    pid=$last_pid
+    if ! find_window demo "$pid"; then
+        fail "$how: no window titled demo: $(cat "$work/demo.out" "$work/demo.err")"
+        finish "$pid" 1
+        continue
+    fi
+    [ "$(window_size "$window")" = 640x480 ] || fail "$how: window is $(window_size "$window")"
+    # The fractal appears (the demo renders it first), then moves: two
+    # screenshots some time apart differ.
+    colours=0
+    for ((i = 0; i < 60 && colours <= 100; ++i)); do
+        sleep 0.5
+        import -window "$window" "$work/a.png" && colours=$(convert "$work/a.png" -format %k info:)
+    done
+    ((colours > 100)) || fail "$how: the picture has only $colours colours after 30 s"
+    sleep 1
+    import -window "$window" "$work/b.png"
+    ae=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)
+    [ "$ae" != 0 ] || fail "$how: the picture does not move"
+    focus "$window"
+    case $how in
+        key:*) xdotool key "${how#key:}" ;;
+        close) close_request "$window" ;;
+    esac
+    finish "$pid"
+    [ "$status" = 0 ] || fail "$how should end the demo with 0, got $status"
+done
+done_testing
