@@ -71,8 +71,8 @@ void BM_RenderFast(benchmark::State& state) {
     const double t = seconds_per_iteration(state, total);
     if (t > 0) state.counters["speedup"] = reference_seconds / t;
 }
-BENCHMARK(BM_RenderFast)->Arg(0)->Arg(1)->ArgName("workers")->Unit(benchmark::kMillisecond)
-    ->Iterations(20)->UseRealTime();
+BENCHMARK(BM_RenderFast)->Arg(-1)->Arg(2)->ArgName("workers")->Unit(benchmark::kMillisecond)
+    ->Iterations(20)->UseRealTime()->MeasureProcessCPUTime();
 
 // Where the time goes: the computation alone (vector or scalar, all cores or
 // one thread) and the 2,000,000 calls alone.
@@ -86,8 +86,8 @@ void BM_ComputeOnly(benchmark::State& state) {
     state.SetLabel(method == NewtonMethod::vector && NewtonBasins::vector_available() ? "vector"
                                                                                       : "scalar");
 }
-BENCHMARK(BM_ComputeOnly)->Args({1, 0})->Args({1, 1})->Args({0, 0})->ArgNames({"vector", "workers"})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComputeOnly)->Args({1, -1})->Args({1, 0})->Args({0, -1})->ArgNames({"vector", "workers"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_PlotCallsOnly(benchmark::State& state) {
     Screen screen;

@@ -93,7 +93,7 @@ bool NewtonBasins::vector_available() {
 #endif
 }
 
-NewtonBasins::NewtonBasins(NewtonMethod method, int threads)
+NewtonBasins::NewtonBasins(NewtonMethod method, int workers)
     : vector_(method != NewtonMethod::scalar && vector_available()),
       xs_(grid_x()),
       ys_(grid_y()),
@@ -103,10 +103,9 @@ NewtonBasins::NewtonBasins(NewtonMethod method, int threads)
       ready_(std::make_unique<std::atomic<bool>[]>(xs_.size())) {
     std::fegetenv(&environment_);
     if (vector_) shade_table();
-    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
-    if (threads <= 0) threads = 1;
+    if (workers < 0) workers = static_cast<int>(std::thread::hardware_concurrency()) - 1;
     try {
-        for (int i = 0; i < threads; ++i)
+        for (int i = 0; i < workers; ++i)
             workers_.emplace_back([this] {
                 // New threads do not inherit the x87 precision on every system.
                 std::fesetenv(&environment_);

@@ -73,11 +73,12 @@ enum class NewtonMethod {
 };
 
 // Computes every start value's colour ahead, on worker threads and on the
-// reading thread while it waits, and hands the colours out in loop order.
+// reading thread whenever it waits, and hands the colours out in loop order.
 class NewtonBasins {
 public:
-    // threads = 0: one per core.
-    explicit NewtonBasins(NewtonMethod method = NewtonMethod::automatic, int threads = 0);
+    // workers < 0: one fewer than the cores, so that with the reading thread
+    // every core has one thread. With 0 the reading thread computes alone.
+    explicit NewtonBasins(NewtonMethod method = NewtonMethod::automatic, int workers = -1);
     ~NewtonBasins();
     NewtonBasins(const NewtonBasins&) = delete;
     NewtonBasins& operator=(const NewtonBasins&) = delete;

@@ -11,9 +11,9 @@ namespace {
 
 TEST(DemoConcurrency, ColoursAreTheSameForAnyNumberOfWorkers) {
     vq::runtime_init(0, nullptr);
-    demo::NewtonBasins one(demo::NewtonMethod::automatic, 1);
+    demo::NewtonBasins one(demo::NewtonMethod::automatic, 0);
     const std::vector<uint32_t> expected = one.colours();
-    for (int workers : {2, 4}) {
+    for (int workers : {1, 3}) {
         demo::NewtonBasins basins(demo::NewtonMethod::automatic, workers);
         size_t mismatches = 0;
         for (uint32_t colour : expected) mismatches += basins.next_colour() != colour;

@@ -114,11 +114,11 @@ TEST(NewtonBasinsTest, EveryMethodGivesTheReferenceColours) {
     const std::vector<NewtonResult>& r = reference();
     struct Case {
         NewtonMethod method;
-        int threads;
-    } cases[] = {{NewtonMethod::scalar, 2}, {NewtonMethod::vector, 1}, {NewtonMethod::automatic, 3}};
+        int workers;
+    } cases[] = {{NewtonMethod::scalar, 2}, {NewtonMethod::vector, 0}, {NewtonMethod::automatic, 3}};
     for (const Case& c : cases) {
         if (c.method == NewtonMethod::vector && !NewtonBasins::vector_available()) continue;
-        NewtonBasins basins(c.method, c.threads);
+        NewtonBasins basins(c.method, c.workers);
         // In loop order through next_colour, as the demo reads them.
         size_t mismatches = 0;
         for (size_t i = 0; i < r.size(); ++i) {
