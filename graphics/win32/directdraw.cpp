@@ -450,7 +450,7 @@ void key_states_from_keyboard(const uint8_t* keys, uint8_t* states) {
     for (int i = 0; i < 128; ++i) states[i] = ((keys[i] | keys[i + 128]) & 0x80) ? 1 : 0;
 }
 
-const DisplayDriver directdraw_driver = {
+const DisplayDriver directx_driver = {
     "DirectX",   init,        window_stop,           lock,
     unlock,      set_palette, wait_vsync_directdraw, get_mouse,
     set_mouse,   set_window_title, fetch_modes,      nullptr,

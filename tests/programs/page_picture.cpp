@@ -93,12 +93,17 @@ uint32_t pattern(const vq::ScreenContext* s, int x, int y) {
 // The colour the window shows for a frame-buffer value, as 0xRRGGBB.
 uint32_t shown_color(const vq::ScreenContext* s, uint32_t v) {
     if (s->depth == 32) return v & 0xFFFFFF;
-    if (s->depth == 16) {
-        // 5-6-5 shown as 5-5-5 (green loses its lowest bit); the display
+    if (s->depth == 16 && std::string(s->driver->name) == "GDI") {
+        // GDI: 5-6-5 shown as 5-5-5 (green loses its lowest bit); the display
         // widens each 5-bit channel by repeating its top bits.
         const uint32_t r = (v >> 11) & 31, g = (v >> 6) & 31, b = v & 31;
         auto widen = [](uint32_t c) { return (c << 3) | (c >> 2); };
         return widen(r) << 16 | widen(g) << 8 | widen(b);
+    }
+    if (s->depth == 16) {
+        // Converted onto a true-colour surface: each channel in the top bits
+        // of its byte, the bits below zero.
+        return ((v >> 11) & 31) << 19 | ((v >> 5) & 63) << 10 | (v & 31) << 3;
     }
     const uint32_t c = s->device_palette[v & 0xFF];  // red | green << 8 | blue << 16
     return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);

@@ -374,7 +374,7 @@ void expect_valid_modes(const uint32_t* modes, int count) {
 }
 
 TEST_F(DirectDrawWindow, FetchModesWithAndWithoutAnOpenScreen) {
-    const DisplayDriver& d = w32::directdraw_driver;
+    const DisplayDriver& d = w32::directx_driver;
     ASSERT_NE(d.fetch_modes, nullptr);
     // Without a screen: a temporary DirectDraw object.
     for (int depth : {8, 15, 16, 24, 32, 7}) {
@@ -403,7 +403,7 @@ TEST_F(DirectDrawWindow, FetchModesWithAndWithoutAnOpenScreen) {
 }
 
 TEST(DirectDrawDriver, RecordAndRefusals) {
-    const DisplayDriver& d = w32::directdraw_driver;
+    const DisplayDriver& d = w32::directx_driver;
     EXPECT_STREQ(d.name, "DirectX");
     EXPECT_EQ(d.exit, &w32::window_stop);
     EXPECT_EQ(d.lock, &w32::lock);

@@ -83,7 +83,7 @@ TEST(OpenGlDriver, RecordAndRefusals) {
         d.exit();
         EXPECT_EQ(w32::window_state.window, nullptr);
     }
-    for (const DisplayDriver* other : {&w32::directdraw_driver, &w32::gdi_driver}) {
+    for (const DisplayDriver* other : {&w32::directx_driver, &w32::gdi_driver}) {
         EXPECT_NE(other->init("refused", 640, 480, 32, 0, kScreenOpenGL), 0) << other->name;
         other->exit();
     }

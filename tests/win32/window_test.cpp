@@ -88,8 +88,8 @@ TEST_F(GdiWindow, RefusesFullScreenAndOpenGL) {
         w32::gdi_driver.exit();
         EXPECT_EQ(w32::window_state.window, nullptr);
     }
-    // A full-screen request still ends in a window: the selection flips the bit.
-    // (GDI alone: with the full list the windowed pass tries DirectX first.)
+    // With GDI alone, a full-screen request still ends in a window: the
+    // selection flips the bit.
     const DisplayDriver* const gdi_only[] = {&w32::gdi_driver, nullptr};
     set_driver_list(gdi_only);
     HWND window = open(18, 32, kScreenFullScreen);
@@ -336,6 +336,60 @@ TEST(WindowLayer, ScanKeyTableRows) {
     EXPECT_FALSE(seen[74]);
     EXPECT_FALSE(seen[76]);
     EXPECT_TRUE(seen[127]);
+}
+
+}  // namespace
+
+namespace {
+
+class DirectXWindow : public GdiWindow {
+protected:
+    void SetUp() override { _putenv("VQGFX=DirectX"); }
+    HWND open_directx(int mode, int depth, int flags = 0) {
+        set_screen_mode(mode, depth, 1, flags, 0);
+        ScreenContext* s = current_screen();
+        if (!s || !s->driver || std::strcmp(s->driver->name, "DirectX") != 0) return nullptr;
+        return w32::window_state.window;
+    }
+};
+
+TEST_F(DirectXWindow, WindowedScreenAndItsMaximiseBox) {
+    struct Case {
+        int flags;
+        bool maximise_box;
+    } cases[] = {{0, true}, {kScreenNoSwitch, false}};
+    for (const Case& c : cases) {
+        HWND window = open_directx(18, 32, c.flags);
+        ASSERT_NE(window, nullptr) << c.flags;
+        const SIZE size = client_size(window);
+        EXPECT_EQ(size.cx, 640);
+        EXPECT_EQ(size.cy, 480);
+        EXPECT_EQ((GetWindowLongA(window, GWL_STYLE) & WS_MAXIMIZEBOX) != 0, c.maximise_box) << c.flags;
+        ASSERT_NE(w32::window_state.blitter, nullptr);
+        set_screen_mode(0, 0, 0, 0, 0);
+        EXPECT_FALSE(IsWindow(window));
+    }
+}
+
+TEST_F(DirectXWindow, RefusesOpenGLAndListsModes) {
+    EXPECT_EQ(w32::directx_driver.init("refused", 320, 200, 8, 0, kScreenOpenGL), -1);
+    w32::directx_driver.exit();
+    // Without an open screen the driver asks a temporary DirectDraw object.
+    int count = -1;
+    uint32_t* modes = w32::directx_driver.fetch_modes(32, &count);
+    ASSERT_GT(count, 0);
+    bool desktop = false;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_GT(modes[i] >> 16, 0u);
+        EXPECT_GT(modes[i] & 0xFFFF, 0u);
+        desktop |= static_cast<int>(modes[i] >> 16) == GetSystemMetrics(SM_CXSCREEN) &&
+                   static_cast<int>(modes[i] & 0xFFFF) == GetSystemMetrics(SM_CYSCREEN);
+    }
+    EXPECT_TRUE(desktop);
+    std::free(modes);
+    uint32_t* none = w32::directx_driver.fetch_modes(3, &count);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(count, 0);
 }
 
 }  // namespace

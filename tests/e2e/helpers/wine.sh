@@ -29,7 +29,12 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
+    local f
     echo "FAIL: $*" >&2
+    for f in "$work"/*.out; do
+        [ -s "$f" ] && { echo "--- $(basename "$f"):" >&2; tail -20 "$f" >&2; }
+    done
+    xdotool search --name . getwindowname %@ 2>/dev/null | sort | uniq -c | head -20 >&2
     exit 1
 }
 
