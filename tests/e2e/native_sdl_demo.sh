@@ -4,7 +4,10 @@
 source "$VQ_SOURCE_DIR/tests/e2e/sdl_lib.sh"
 export VQGFX=SDL
 
-for how in key:space key:F1 close; do
+endings="key:space key:F1 close"
+# Under the sanitizers the render alone takes minutes: one ending is enough.
+[ "${VQ_SANITIZED:-0}" = 1 ] && endings="key:space"
+for how in $endings; do
     echo "--- ended by $how"
     start demo "$VQ_BUILD_DIR/demo"
     pid=$last_pid

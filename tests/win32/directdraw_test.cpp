@@ -276,30 +276,6 @@ TEST_F(DirectDrawWindow, RefreshKeepsCopyingAfterEveryChange) {
     EXPECT_TRUE(dirty_lines_drawn());
 }
 
-TEST_F(DirectDrawWindow, FullScreenSwitchReopensTheDisplayObjects) {
-    HWND window = open(18, 32);
-    ASSERT_NE(window, nullptr);
-    // Full screen may or may not be had here; either way the switch ends
-    // with a working window, in full screen or back in a window.
-    EXPECT_EQ(SendMessageA(window, WM_SYSKEYDOWN, VK_RETURN, 1 << 29), 0);
-    HWND reopened = w32::window_state.window;
-    ASSERT_TRUE(IsWindow(reopened));
-    EXPECT_FALSE(IsWindow(window));
-    EXPECT_NE(w32::window_state.blitter, nullptr);
-    EXPECT_EQ(w32::window_state.active, 1);
-    EXPECT_TRUE(dirty_lines_drawn());
-    const bool full = (w32::window_state.flags & kScreenFullScreen) != 0;
-    if (!full) {
-        const SIZE size = client_size(reopened);
-        EXPECT_EQ(size.cx, 640);
-        EXPECT_EQ(size.cy, 480);
-    }
-    // And back.
-    EXPECT_EQ(SendMessageA(reopened, WM_SYSKEYDOWN, VK_RETURN, 1 << 29), 0);
-    ASSERT_TRUE(IsWindow(w32::window_state.window));
-    EXPECT_TRUE(dirty_lines_drawn());
-}
-
 // Full screen is had here only at the display's own mode; Xvfb's 1280 x 1024
 // is screen mode 21.
 bool desktop_is_mode_21() {

@@ -371,6 +371,36 @@ TEST_F(DirectXWindow, WindowedScreenAndItsMaximiseBox) {
     }
 }
 
+TEST_F(DirectXWindow, FullScreenSwitchKeepsTheScreenWorking) {
+    HWND window = open_directx(18, 32);
+    ASSERT_NE(window, nullptr);
+    ScreenContext* s = current_screen();
+    // Twice: into full screen (or back to a window when the display refuses
+    // the mode) and out again.
+    for (int i = 0; i < 2; ++i) {
+        DWORD_PTR result = 1;
+        ASSERT_TRUE(SendMessageTimeoutA(w32::window_state.window, WM_SYSKEYDOWN, VK_RETURN, 1 << 29,
+                                        SMTO_NORMAL, 30000, &result));
+        EXPECT_EQ(result, 0u);
+        ASSERT_TRUE(IsWindow(w32::window_state.window));
+        EXPECT_NE(w32::window_state.blitter, nullptr);
+    }
+    if (!(w32::window_state.flags & kScreenFullScreen)) {
+        const SIZE size = client_size(w32::window_state.window);
+        EXPECT_EQ(size.cx, 640);
+        EXPECT_EQ(size.cy, 480);
+    }
+    w32::lock();
+    std::memset(s->dirty, 1, 480);
+    w32::unlock();
+    EXPECT_TRUE(wait_until([&] {
+        w32::lock();
+        const bool clean = s->dirty[0] == 0 && s->dirty[479] == 0;
+        w32::unlock();
+        return clean;
+    }));
+}
+
 TEST_F(DirectXWindow, RefusesOpenGLAndListsModes) {
     EXPECT_EQ(w32::directx_driver.init("refused", 320, 200, 8, 0, kScreenOpenGL), -1);
     w32::directx_driver.exit();
@@ -390,6 +420,63 @@ TEST_F(DirectXWindow, RefusesOpenGLAndListsModes) {
     uint32_t* none = w32::directx_driver.fetch_modes(3, &count);
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class OpenGLWindow : public GdiWindow {
+protected:
+    void SetUp() override { _putenv("VQGFX=OpenGL"); }
+};
+
+using ClearColorProc = void(WINAPI*)(float, float, float, float);
+using ClearProc = void(WINAPI*)(unsigned);
+using ReadPixelsProc = void(WINAPI*)(int, int, int, int, unsigned, unsigned, void*);
+
+TEST_F(OpenGLWindow, ContextOnTheProgramThreadAndMessagesInFlip) {
+    // Only the OpenGL driver takes the OpenGL flag, and it takes nothing else.
+    EXPECT_EQ(w32::opengl_driver.init("refused", 320, 200, 32, 0, 0), -1);
+    w32::opengl_driver.exit();
+    set_screen_mode(18, 32, 1, kScreenOpenGL, 0);
+    ScreenContext* s = current_screen();
+    if (!s) GTEST_SKIP() << "no OpenGL pixel format or context here";
+    ASSERT_STREQ(s->driver->name, "OpenGL");
+    HWND window = w32::window_state.window;
+    const SIZE size = client_size(window);
+    EXPECT_EQ(size.cx, 640);
+    EXPECT_EQ(size.cy, 480);
+    EXPECT_EQ(s->driver->lock, w32::opengl_driver.lock);
+
+    HMODULE gl = GetModuleHandleA("opengl32.dll");
+    ASSERT_NE(gl, nullptr);
+    auto clear_color = reinterpret_cast<ClearColorProc>(reinterpret_cast<void*>(GetProcAddress(gl, "glClearColor")));
+    auto clear = reinterpret_cast<ClearProc>(reinterpret_cast<void*>(GetProcAddress(gl, "glClear")));
+    auto read_pixels = reinterpret_cast<ReadPixelsProc>(reinterpret_cast<void*>(GetProcAddress(gl, "glReadPixels")));
+    ASSERT_TRUE(clear_color && clear && read_pixels);
+    clear_color(1.0f, 0.0f, 1.0f, 1.0f);
+    clear(0x4000);  // colour buffer
+    uint8_t rgba[4] = {};
+    read_pixels(10, 10, 1, 1, 0x1908, 0x1401, rgba);  // RGBA, unsigned bytes
+    EXPECT_EQ(rgba[0], 255);
+    EXPECT_EQ(rgba[1], 0);
+    EXPECT_EQ(rgba[2], 255);
+
+    // A close request waits in the window's queue until flip dispatches it.
+    queued_keys();
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(queued_keys(), std::vector<int>{});
+    s->driver->flip();
+    EXPECT_EQ(queued_keys(), std::vector<int>{0x6BFF});
+    EXPECT_TRUE(IsWindow(window));
+
+    int count = -1;
+    uint32_t* modes = s->driver->fetch_modes(32, &count);
+    EXPECT_GT(count, 0);
+    std::free(modes);
+    set_screen_mode(0, 0, 0, 0, 0);
+    EXPECT_FALSE(IsWindow(window));
 }
 
 }  // namespace
