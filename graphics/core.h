@@ -113,9 +113,23 @@ void resolve_points(int coordinate_flags, float& x, float& y, float* x2 = nullpt
 constexpr int kPixelLimit = 1 << 30;
 void to_pixel(float x, float y, int& px, int& py);
 void normalize_rect(int& x1, int& y1, int& x2, int& y2);
+// The clip rectangle cut to the pixels of the current target (the work page
+// or the image), as half-open bounds: drawing stays inside the target
+// whatever the rectangle holds.
+struct ClipBounds {
+    int64_t left, top, right, bottom;
+};
+inline ClipBounds clip_bounds(const ScreenContext* s) {
+    const int64_t width = s->target ? image_width(s->target) : s->width;
+    const int64_t height = s->target ? image_height(s->target) : s->height;
+    const int64_t left = s->clip_x, top = s->clip_y;
+    return {left > 0 ? left : 0, top > 0 ? top : 0,
+            left + s->clip_w < width ? left + s->clip_w : width,
+            top + s->clip_h < height ? top + s->clip_h : height};
+}
 inline bool inside_clip(const ScreenContext* s, int x, int y) {
-    return x >= s->clip_x && x - s->clip_x < s->clip_w && y >= s->clip_y &&
-           y - s->clip_y < s->clip_h;
+    const ClipBounds b = clip_bounds(s);
+    return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
 }
 
 // Puts the text operations of the graphics core into their hook slots.

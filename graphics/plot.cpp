@@ -1,5 +1,6 @@
 // Colour state and point plotting: colour conversion, the current colours, the
 // drawing target, coordinates and clipping, and plot_point.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -175,8 +176,9 @@ void to_pixel(float x, float y, int& px, int& py) {
     px = round_coordinate(x);
     py = round_coordinate(y);
     if (s) {
-        px += s->clip_x;
-        py += s->clip_y;
+        // Kept inside the limit whatever the clip origin holds.
+        px = static_cast<int>(std::clamp<int64_t>(int64_t{px} + s->clip_x, -kPixelLimit, kPixelLimit));
+        py = static_cast<int>(std::clamp<int64_t>(int64_t{py} + s->clip_y, -kPixelLimit, kPixelLimit));
     }
 }
 

@@ -114,8 +114,9 @@ int put_image(ImageHeader* target, float x, float y, const ImageHeader* source, 
 
     // Clip in 64 bits: the pixel position may lie anywhere in the int range.
     int64_t bx = px, by = py, bw = w, bh = h;
-    const int64_t left = s->clip_x, top = s->clip_y;
-    const int64_t right = left + s->clip_w, bottom = top + s->clip_h;
+    const ClipBounds clip = clip_bounds(s);
+    const int64_t left = clip.left, top = clip.top, right = clip.right, bottom = clip.bottom;
+    if (right <= left || bottom <= top) return 0;
     if (bx + bw <= left || right <= bx || by + bh <= top || bottom <= by) return 0;
     if (by < top) {
         bh -= top - by;

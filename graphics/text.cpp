@@ -195,7 +195,8 @@ int locate_cursor(int row, int column, int) {
     ScreenContext* s = screen_context;
     if (!s) return 0;
     s->flags &= ~kFlagPendingWrap;
-    const int packed = set_cursor(row - 1, column - 1);
+    // 0 or below keeps that coordinate (set-cursor keeps negative values).
+    const int packed = set_cursor(row > 0 ? row - 1 : -1, column > 0 ? column - 1 : -1);
     console_print_device()->line_count = s->text_column;
     return packed + 0x101;
 }

@@ -23,7 +23,7 @@ bool in_pool(const StringDescriptor* s) {
 StringDescriptor* empty_string() { return &empty_descriptor; }
 
 StringDescriptor* make_temp_string(const void* bytes, int length) {
-    if (length <= 0) return &empty_descriptor;
+    if (length <= 0 || !bytes) return &empty_descriptor;
     char* data = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
     if (!data) return &empty_descriptor;
     std::lock_guard<std::mutex> guard(pool_mutex);
@@ -55,7 +55,7 @@ StringDescriptor* new_temp_string() {
 
 bool string_set(StringDescriptor* s, const void* bytes, int length) {
     if (!s || s == &empty_descriptor) return false;
-    if (length < 0) length = 0;
+    if (length < 0 || !bytes) length = 0;
     const uint32_t flag = s->length & kTemporaryString;
     if (length == 0) {
         std::free(s->data);
@@ -73,7 +73,7 @@ bool string_set(StringDescriptor* s, const void* bytes, int length) {
 
 bool string_assign(void* destination, int destination_size, const void* bytes, int length) {
     if (!destination) return false;
-    if (length < 0) length = 0;
+    if (length < 0 || !bytes) length = 0;
     if (destination_size == -1) return string_set(static_cast<StringDescriptor*>(destination), bytes, length);
     if (destination_size <= 0) return true;
     const int n = length < destination_size - 1 ? length : destination_size - 1;
