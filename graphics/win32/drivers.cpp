@@ -4,6 +4,7 @@
 
 namespace vq {
 
-const DisplayDriver* const platform_drivers[] = {&win32::directx_driver, &win32::gdi_driver, &win32::opengl_driver, nullptr};
+const DisplayDriver* const platform_drivers[] = {&win32::directx_driver, &win32::gdi_driver,
+                                                 &win32::opengl_driver, nullptr};
 
 }  // namespace vq

@@ -4,7 +4,7 @@
 
 namespace vq::win32 {
 
-extern const DisplayDriver directx_driver;
+extern const DisplayDriver directx_driver;  // "DirectX"
 extern const DisplayDriver gdi_driver;
 extern const DisplayDriver opengl_driver;
 

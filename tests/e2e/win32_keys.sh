@@ -46,7 +46,7 @@ check_driver() {
     done
 
     # Held keys show in key_down while they are down, and only then.
-    for k in "a 30" "Up 72" "shift 42"; do
+    for k in "a 30" "Up 72" "shift 42" "Control_R 29"; do
         set -- $k
         xdotool keydown "$1"
         has_line "$dir/held" "$2 " || fail "$1 held does not show as scan code $2 (held: $(cat "$dir/held"))"

@@ -1,0 +1,91 @@
+// Opens an OpenGL screen, clears it to a colour and presents each frame with
+// the driver's flip, for scripts that look at the window.
+//
+//   opengl_clear DIR RRGGBB [FLAGS [MODE]]
+//
+// FLAGS are the screen flags (default 2, the OpenGL flag), MODE the screen
+// mode (default 18, 640 x 480). DIR/driver receives the driver's name and
+// DIR/ready appears after the first frames.
+// The program reads keys between frames: the close key writes DIR/closed.
+// It ends with status 0 when DIR/stop appears, or after 60 s; errors go to
+// DIR/error and exit 1.
+#ifdef _WIN32
+#include <windows.h>
+#include <GL/gl.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include "vq/vq.h"
+
+namespace {
+
+std::string dir;
+
+void write_file(const std::string& name, const std::string& text) {
+    const std::string path = dir + "/" + name;
+    const std::string temporary = path + ".tmp";
+    if (FILE* f = std::fopen(temporary.c_str(), "wb")) {
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+        MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+}
+
+bool exists(const std::string& name) {
+    if (FILE* f = std::fopen((dir + "/" + name).c_str(), "rb")) {
+        std::fclose(f);
+        return true;
+    }
+    return false;
+}
+
+[[noreturn]] void fail(const std::string& why) {
+    write_file("error", why + "\n");
+    std::exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    vq::runtime_init(argc, argv);
+    if (argc < 3) return 2;
+    dir = argv[1];
+    const unsigned long rgb = std::strtoul(argv[2], nullptr, 16);
+    const int flags = argc > 3 ? std::atoi(argv[3]) : 2;
+    const int mode = argc > 4 ? std::atoi(argv[4]) : 18;
+    vq::set_screen_mode(mode, 32, 1, flags, 0);
+    vq::ScreenContext* s = vq::current_screen();
+    if (!s || vq::error_code() != 0) fail("no screen");
+    write_file("driver", std::string(s->driver->name) + "\n");
+    if (!s->driver->flip) fail("the driver has no flip");
+
+    // The program's own GL calls, from the library the driver loaded.
+    HMODULE gl = GetModuleHandleA("opengl32.dll");
+    if (!gl) fail("opengl32.dll is not loaded");
+    auto clear_color = reinterpret_cast<void(WINAPI*)(GLclampf, GLclampf, GLclampf, GLclampf)>(
+        reinterpret_cast<void*>(GetProcAddress(gl, "glClearColor")));
+    auto clear = reinterpret_cast<void(WINAPI*)(GLbitfield)>(
+        reinterpret_cast<void*>(GetProcAddress(gl, "glClear")));
+    if (!clear_color || !clear) fail("no glClear");
+    clear_color(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
+                static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+                static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f);
+
+    for (int frame = 0; frame < 3000 && !exists("stop"); ++frame) {
+        clear(GL_COLOR_BUFFER_BIT);
+        s->driver->flip();
+        if (frame == 5) write_file("ready", "1\n");
+        vq::StringDescriptor* k = vq::poll_key();
+        const uint32_t length = k->length & ~vq::kTemporaryString;
+        if (length == 2 && static_cast<unsigned char>(k->data[0]) == 0xFF && k->data[1] == 0x6B)
+            write_file("closed", "1\n");
+        if (k->length & vq::kTemporaryString) vq::release_string(k);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    vq::end_program(0);
+}
+#else
+int main() { return 1; }
+#endif
