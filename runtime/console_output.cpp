@@ -259,7 +259,7 @@ int apply_end_mark(DeviceRecord* d, int end_mark) {
         const long long a = std::max(d->line_count, 0);
         long long z = (a + 14) / 14 * 14 + 1;
         if (d->width != 0 && static_cast<unsigned long long>(z) >
-                                 static_cast<unsigned long long>(static_cast<unsigned>(d->width - 14)))
+                                 static_cast<unsigned long long>(static_cast<unsigned>(d->width) - 14u))
             z = 1;
         if (a + 1 >= z) {
             if (!device_write(d, kNewLine, 2)) return kErrIllegalCall;

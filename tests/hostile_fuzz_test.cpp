@@ -107,7 +107,7 @@ private:
     }
 
     void step() {
-        switch (rng_.below(24)) {
+        switch (rng_.below(25)) {
             case 0:
                 if (rng_.below(8) == 0) {
                     if (rng_.below(4) == 0)
@@ -190,6 +190,18 @@ private:
                 int column = 0, row = 0;
                 cursor_position(rng_.below(2) ? &column : nullptr, rng_.below(2) ? &row : nullptr);
                 text_size(rng_.below(2) ? &column : nullptr, nullptr);
+                break;
+            }
+            case 23: {
+                const int device = rng_.below(2) ? static_cast<int>(rng_.below(4)) - 1 : rng_.any_int();
+                const int size = small_or_any(8);
+                // Size -1 passes a descriptor, any other size a plain buffer.
+                if (size == -1)
+                    device_print_string(device, rng_.below(2) ? make_temp_string("ab\r", 3) : nullptr, -1,
+                                        small_or_any(8));
+                else
+                    device_print_string(device, rng_.below(2) ? "text\r\n" : nullptr, size, small_or_any(8));
+                device_print_end_mark(device, small_or_any(8));
                 break;
             }
             default:

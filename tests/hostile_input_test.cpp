@@ -871,6 +871,38 @@ TEST_P(HostileConsole, DevicePrint) {
     EXPECT_EQ(temp_strings_in_use(), 0);
 }
 
+// A numbered device that the program set up itself, with any width and line
+// count.
+int count_bytes(DeviceRecord* d, const uint8_t*, int count) {
+    d->reserved[0] += count;
+    return 0;
+}
+int count_units(DeviceRecord* d, const uint16_t*, int count) {
+    d->reserved[0] += count;
+    return 0;
+}
+const DeviceOperations kCountingDevice = {count_bytes, count_units};
+
+TEST_P(HostileConsole, DeviceRecordOfTheProgram) {
+    const uint16_t wide[] = {'a', 10, 'b'};
+    for (int width : hostile_ints())
+        for (int line_count : hostile_ints()) {
+            DeviceRecord& d = device_table[2];  // device number 1
+            d = DeviceRecord{};
+            d.mode = 4;
+            d.width = width;
+            d.line_count = line_count;
+            d.operations = &kCountingDevice;
+            for (int end_mark : {0, 1, 2, 3, 4, 7, -1, INT_MIN}) {
+                EXPECT_EQ(device_print_string(1, "text", 5, end_mark), 0);
+                EXPECT_EQ(device_print_wide(1, wide, 3, end_mark), 0);
+                EXPECT_EQ(device_print_end_mark(1, end_mark), 0);
+                d.line_count = line_count;
+            }
+        }
+    device_table[2] = DeviceRecord{};
+}
+
 TEST_P(HostileConsole, KeysAndLineInput) {
     for (int scan : hostile_ints())
         for (int vk : hostile_ints())
