@@ -221,12 +221,17 @@ private:
     std::vector<ImageHeader*> created_;
 };
 
+// Fixed seeds and call counts. For a longer hunt, VQ_FUZZ_SEED adds a seed
+// of one's own and VQ_FUZZ_CALLS sets the calls per seed.
 TEST(HostileFuzz, RandomCallsAcrossTheApi) {
     vqtest::MemoryConsoleScope console;
     set_key_sleep_function(no_sleep);
-    for (uint64_t seed : {0x5EEDull, 0xC0FFEEull, std::getenv("VQ_FUZZ_SEED") ? std::strtoull(std::getenv("VQ_FUZZ_SEED"), nullptr, 0) : 1ull}) {
+    std::vector<uint64_t> seeds = {0x5EED, 0xC0FFEE, 1};
+    if (const char* seed = std::getenv("VQ_FUZZ_SEED")) seeds.push_back(std::strtoull(seed, nullptr, 0));
+    const char* calls = std::getenv("VQ_FUZZ_CALLS");
+    for (uint64_t seed : seeds) {
         SCOPED_TRACE(seed);
-        Fuzzer(seed).run(std::getenv("VQ_FUZZ_CALLS") ? std::atoi(std::getenv("VQ_FUZZ_CALLS")) : 3000);
+        Fuzzer(seed).run(calls ? std::atoi(calls) : 3000);
         if (HasFatalFailure()) break;
     }
     while (key_waiting()) pop_key();
