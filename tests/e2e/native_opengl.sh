@@ -23,8 +23,8 @@ for c in "${cases[@]}"; do
         continue
     fi
     grep -q "^driver OpenGL " "$work/gl.out" || fail "flags $flags: $(head -1 "$work/gl.out")"
-    [ "$(window_size "$window")" = 640x480 ] || fail "flags $flags: window is $(window_size "$window")"
-    shows_picture "$window" "$work/magenta.png" || fail "flags $flags: the cleared colour is not shown"
+    [ "$(x_window_size "$window")" = 640x480 ] || fail "flags $flags: window is $(x_window_size "$window")"
+    x_shows_picture "$window" "$work/magenta.png" || fail "flags $flags: the cleared colour is not shown"
     stencil=$(sed -n 's/^driver .* stencil \([0-9]*\) .*/\1/p' "$work/gl.out")
     accum=$(sed -n 's/^driver .* accum \([0-9]*\)$/\1/p' "$work/gl.out")
     if ((flags & 16)); then ((stencil >= 8)) || fail "flags $flags: stencil $stencil"; fi

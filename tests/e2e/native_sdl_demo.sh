@@ -16,17 +16,12 @@ for how in $endings; do
         finish "$pid" 1
         continue
     fi
-    [ "$(window_size "$window")" = 640x480 ] || fail "$how: window is $(window_size "$window")"
+    [ "$(x_window_size "$window")" = 640x480 ] || fail "$how: window is $(x_window_size "$window")"
     # The fractal appears (the demo renders it first), then moves: two
     # screenshots some time apart differ.
-    colours=0
-    for ((i = 0; i < 60 && colours <= 100; ++i)); do
-        sleep 0.5
-        import -window "$window" "$work/a.png" && colours=$(convert "$work/a.png" -format %k info:)
-    done
-    ((colours > 100)) || fail "$how: the picture has only $colours colours after 30 s"
+    x_has_drawn "$window" "$work/a.png" 30 "$pid" || fail "$how: no picture after 30 s"
     sleep 1
-    import -window "$window" "$work/b.png"
+    x_screenshot "$window" "$work/b.png"
     ae=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)
     [ "$ae" != 0 ] || fail "$how: the picture does not move"
     focus "$window"

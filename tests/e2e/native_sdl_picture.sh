@@ -25,11 +25,11 @@ for c in "${cases[@]}"; do
         continue
     fi
     grep -q "^driver SDL " "$work/show.out" || fail "mode $mode: not the SDL driver: $(head -1 "$work/show.out")"
-    [ "$(window_size "$window")" = "$size" ] || fail "mode $mode: window is $(window_size "$window"), not $size"
-    shows_picture "$window" "$prefix.1.ppm" || fail "mode $mode: first picture"
+    [ "$(x_window_size "$window")" = "$size" ] || fail "mode $mode: window is $(x_window_size "$window"), not $size"
+    x_shows_picture "$window" "$prefix.1.ppm" || fail "mode $mode: first picture"
     touch "$prefix.go"
     if wait_for_line show "^ready 2"; then
-        shows_picture "$window" "$prefix.2.ppm" || fail "mode $mode: picture after the $change change"
+        x_shows_picture "$window" "$prefix.2.ppm" || fail "mode $mode: picture after the $change change"
     else
         fail "mode $mode: no second picture"
     fi

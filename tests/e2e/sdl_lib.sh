@@ -1,20 +1,12 @@
 # Helpers for the end-to-end tests of the Linux display drivers, sourced by
 # tests/e2e/native_*.sh: a display, the programs of this build, windows found
-# by title, screenshots compared with the picture a program wrote, keys and
-# close requests. Every wait is bounded; only processes started here are
-# stopped, by their process id.
+# by title, keys and close requests; scripts/x11-helpers.sh gives the display,
+# screenshots and picture checks. Every wait is bounded; only processes started
+# here are stopped, by their process id.
 set -u
 : "${VQ_BUILD_DIR:?}" "${VQ_SOURCE_DIR:?}"
 
-# Without a display, run the whole script inside a private Xvfb.
-if [ -z "${DISPLAY:-}" ]; then
-    if [ -n "${VQ_E2E_XVFB:-}" ]; then
-        echo "no display and no Xvfb" >&2
-        exit 1
-    fi
-    VQ_E2E_XVFB=1 exec "$VQ_SOURCE_DIR/scripts/with-xvfb" bash "$0" "$@"
-fi
-
+source "$VQ_SOURCE_DIR/scripts/x11-helpers.sh"
 # Mesa's software rasteriser leaks a little per window and is unloaded before
 # the leak check runs, so the check can neither name nor suppress it: leak
 # checking is off for programs with real windows (memory errors still count).
@@ -31,9 +23,11 @@ cleanup() {
     for pid in "${started[@]}"; do
         kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     done
+    x_stop_display
     [ -n "${VQ_E2E_KEEP:-}" ] && echo "kept $work" >&2 || rm -rf "$work"
 }
 trap cleanup EXIT
+x_start_display || exit 1
 
 fail() {
     echo "FAIL: $*" >&2
@@ -94,41 +88,7 @@ finish() {
 # title, in $window (empty when none appears within 15 s, or when the process
 # PID ends first).
 find_window() {
-    local i
-    window=""
-    for ((i = 0; i < 75; ++i)); do
-        window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-        [ -n "$window" ] && return 0
-        [ -n "${2:-}" ] && ! kill -0 "$2" 2>/dev/null && return 1
-        sleep 0.2
-    done
-    return 1
-}
-
-# window_size ID: WIDTHxHEIGHT of the window's inside.
-window_size() {
-    xwininfo -id "$1" | awk '/ Width:/ {w = $2} / Height:/ {h = $2} END {print w "x" h}'
-}
-
-# window_title ID
-window_title() {
-    xdotool getwindowname "$1"
-}
-
-# shows_picture ID IMAGE [SECONDS]: waits until a screenshot of the window
-# equals the image pixel for pixel; keeps the last screenshot in
-# $work/shot.png.
-shows_picture() {
-    local i ae=""
-    for ((i = 0; i < ${3:-10} * 5; ++i)); do
-        if import -window "$1" "$work/shot.png" 2>/dev/null; then
-            ae=$(compare -metric AE "$work/shot.png" "$2" null: 2>&1)
-            [ "$ae" = 0 ] && return 0
-        fi
-        sleep 0.2
-    done
-    echo "window $1 never showed $(basename "$2"): $ae pixels differ" >&2
-    return 1
+    window=$(x_find_window "$1" 15 "${2:-}")
 }
 
 # focus ID: gives the window the keyboard.

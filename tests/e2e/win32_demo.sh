@@ -6,26 +6,13 @@ unset VQGFX
 
 # run_demo HOW: starts the demo, checks its window and picture, ends it HOW.
 run_demo() {
-    local how=$1 id size means status
+    local how=$1 id size status
     start demo "$VQ_BUILD_DIR/demo.exe"
-    id=$(find_window demo 120) || fail "$how: no window titled demo"
-    size=$(client_size "$id")
+    id=$(x_find_window demo 120) || fail "$how: no window titled demo"
+    size=$(x_window_size "$id")
     [ "$size" = 640x480 ] || fail "$how: window $size, want 640x480"
     # Rendering comes first; then the animation shows all three basins.
-    local deadline=$((SECONDS + 120)) shown=""
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        if timeout 5 import -window "$id" "$work/demo.png" 2>/dev/null; then
-            means=$(convert "$work/demo.png" -separate -format '%[fx:int(100*mean)] ' info: 2>/dev/null)
-            set -- $means
-            if [ "${1:-0}" -ge 10 ] && [ "${2:-0}" -ge 10 ] && [ "${3:-0}" -ge 10 ]; then
-                shown=1
-                break
-            fi
-        fi
-        kill -0 "$demo" 2>/dev/null || fail "$how: the demo ended by itself"
-        sleep 0.5
-    done
-    [ -n "$shown" ] || fail "$how: the window never showed the three basins (channel means: $means)"
+    x_has_drawn "$id" "$work/demo.png" 120 "$demo" || fail "$how: the window never showed the picture"
     case $how in
     key) xdotool key space ;;
     close) "$VQ_EMULATOR" "$programs/post_close.exe" demo || fail "close: no demo window found" ;;

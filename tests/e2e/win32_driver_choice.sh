@@ -20,9 +20,9 @@ for c in "${cases[@]}"; do
     start program "$programs/page_picture.exe" "$mode" "$depth" "$(winpath "$dir")"
     wait_file "$dir/ready1" 90 || fail "$what: no picture ($(cat "$dir/error" 2>/dev/null))"
     [ "$(cat "$dir/driver")" = "$driver" ] || fail "$what: driver $(cat "$dir/driver"), want $driver"
-    id=$(find_window page_picture) || fail "$what: no window titled page_picture"
-    [ "$(client_size "$id")" = "$size" ] || fail "$what: window $(client_size "$id"), want $size"
-    shows_picture "$id" "$dir/expected1.ppm" || fail "$what: the window does not show the page"
+    id=$(x_find_window page_picture) || fail "$what: no window titled page_picture"
+    [ "$(x_window_size "$id")" = "$size" ] || fail "$what: window $(x_window_size "$id"), want $size"
+    x_shows_picture "$id" "$dir/expected1.ppm" || fail "$what: the window does not show the page"
     touch "$dir/go1" "$dir/go2"
     wait_exit "$program" 30
     status=$?

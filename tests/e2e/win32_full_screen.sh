@@ -14,7 +14,7 @@ mkdir -p "$dir"
 start program "$programs/full_screen_picture.exe" 21 "$(winpath "$dir")"
 wait_file "$dir/ready" 90 || fail "DirectX: no screen ($(cat "$dir/error" 2>/dev/null))"
 [ "$(cat "$dir/driver")" = "DirectX 1" ] || fail "DirectX: driver and full-screen flag $(cat "$dir/driver")"
-shows_picture root "$dir/expected.ppm" 20 || fail "DirectX: the screen does not show the page"
+x_shows_picture root "$dir/expected.ppm" 20 || fail "DirectX: the screen does not show the page"
 touch "$dir/stop"
 wait_exit "$program" 30
 status=$?
@@ -27,7 +27,7 @@ start program "$programs/opengl_clear.exe" "$(winpath "$dir")" 30A050 3 21
 wait_file "$dir/ready" 90 || fail "OpenGL: no screen ($(cat "$dir/error" 2>/dev/null))"
 [ "$(cat "$dir/driver")" = OpenGL ] || fail "OpenGL: driver $(cat "$dir/driver")"
 convert -size 1280x1024 "xc:#30A050" "$dir/expected.ppm"
-shows_picture root "$dir/expected.ppm" 20 || fail "OpenGL: the screen is not cleared to #30A050"
+x_shows_picture root "$dir/expected.ppm" 20 || fail "OpenGL: the screen is not cleared to #30A050"
 touch "$dir/stop"
 wait_exit "$program" 30
 status=$?

@@ -10,7 +10,7 @@ check_driver() {
     start program "$programs/key_probe.exe" "$(winpath "$dir")"
     wait_file "$dir/ready" 90 || fail "no screen ($(cat "$dir/error" 2>/dev/null))"
     [ "$(cat "$dir/driver")" = "$VQGFX" ] || fail "driver $(cat "$dir/driver")"
-    id=$(find_window key_probe) || fail "no window titled key_probe"
+    id=$(x_find_window key_probe) || fail "no window titled key_probe"
 
     # has_line FILE LINE [SECONDS]: true once FILE holds LINE.
     has_line() {

@@ -25,12 +25,12 @@ for c in "${cases[@]}"; do
     [ "$(cat "$dir/driver")" = "$VQGFX" ] || fail "$VQGFX mode $mode depth $depth: driver $(cat "$dir/driver")"
     n=$(identify -format %k "$dir/expected1.ppm")
     [ "$n" -ge "$colours" ] || fail "$VQGFX mode $mode depth $depth: the picture has only $n colours"
-    id=$(find_window page_picture) || fail "$VQGFX mode $mode depth $depth: no window titled page_picture"
-    [ "$(client_size "$id")" = "$size" ] || fail "$VQGFX mode $mode depth $depth: window $(client_size "$id"), want $size"
-    shows_picture "$id" "$dir/expected1.ppm" || fail "$VQGFX mode $mode depth $depth: the window does not show the page"
+    id=$(x_find_window page_picture) || fail "$VQGFX mode $mode depth $depth: no window titled page_picture"
+    [ "$(x_window_size "$id")" = "$size" ] || fail "$VQGFX mode $mode depth $depth: window $(x_window_size "$id"), want $size"
+    x_shows_picture "$id" "$dir/expected1.ppm" || fail "$VQGFX mode $mode depth $depth: the window does not show the page"
     touch "$dir/go1"
     wait_file "$dir/ready2" 30 || fail "$VQGFX mode $mode depth $depth: no second picture"
-    shows_picture "$id" "$dir/expected2.ppm" || fail "$VQGFX mode $mode depth $depth: the partial update does not show"
+    x_shows_picture "$id" "$dir/expected2.ppm" || fail "$VQGFX mode $mode depth $depth: the partial update does not show"
     touch "$dir/go2"
     wait_exit "$program" 30
     status=$?
