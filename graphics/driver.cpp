@@ -1,5 +1,6 @@
 // Driver choice: the Null driver, the platform's list and the VQGFX passes.
 #include <cstdlib>
+#include <span>
 #include "graphics/driver_list.h"
 #include "runtime/platform.h"
 
@@ -12,8 +13,11 @@ const DisplayDriver* const* active_list = platform_drivers;
 }  // namespace
 
 const DisplayDriver null_driver = {
-    "Null", nullptr, nullptr, no_op, no_op, no_palette,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
+    .name = "Null",
+    .lock = no_op,
+    .unlock = no_op,
+    .set_palette = no_palette,
+};
 
 void set_driver_list(const DisplayDriver* const* list) {
     active_list = list ? list : platform_drivers;
@@ -21,22 +25,46 @@ void set_driver_list(const DisplayDriver* const* list) {
 
 const DisplayDriver* const* driver_list() { return active_list; }
 
+namespace {
+
+// One pass over the driver list: all drivers or only the one VQGFX names,
+// and whether the full-screen bit flips when the pass chose none.
+struct SelectionPass {
+    bool named_only;
+    bool flip_full_screen_after;
+};
+// VQGFX unset: every driver with the requested bit, then with it flipped.
+constexpr SelectionPass kPasses[] = {{false, true}, {false, true}};
+// VQGFX names a driver: the named one, then all, then the named one again,
+// all with the requested bit; then all with the bit flipped.
+constexpr SelectionPass kNamedPasses[] = {{true, false}, {false, false}, {true, true}, {false, false}};
+
+// A driver is visited twice: with the requested refresh rate, then with 0.
+// A refused init is undone by the driver's exit.
+bool try_driver(const DisplayDriver& d, const char* title, int width, int window_height, int depth,
+                int refresh_rate, int flags) {
+    for (const int rate : {refresh_rate, 0}) {
+        if (d.init(title, width, window_height, depth, rate, flags) == 0) return true;
+        if (d.exit) d.exit();
+    }
+    return false;
+}
+
+}  // namespace
+
 const DisplayDriver* choose_driver(const char* title, int width, int window_height, int depth,
                                    int refresh_rate, int& flags) {
     const char* wanted = std::getenv("VQGFX");
     if (flags == kScreenNullDriver || (wanted && platform::compare_no_case(wanted, "null") == 0))
         return &null_driver;
-    for (int pass = wanted ? 4 : 2; pass > 0; --pass) {
-        const bool by_name = wanted && pass % 2 == 0;
+    const std::span<const SelectionPass> passes =
+        wanted ? std::span<const SelectionPass>(kNamedPasses) : std::span<const SelectionPass>(kPasses);
+    for (const SelectionPass& pass : passes) {
         for (const DisplayDriver* const* d = active_list; *d; ++d) {
-            if (by_name && platform::compare_no_case((*d)->name, wanted) != 0) continue;
-            for (int visit = 0; visit < 2; ++visit) {
-                if ((*d)->init(title, width, window_height, depth, visit ? 0 : refresh_rate, flags) == 0)
-                    return *d;
-                if ((*d)->exit) (*d)->exit();
-            }
+            if (pass.named_only && platform::compare_no_case((*d)->name, wanted) != 0) continue;
+            if (try_driver(**d, title, width, window_height, depth, refresh_rate, flags)) return *d;
         }
-        if (!wanted || pass == 2) flags ^= kScreenFullScreen;
+        if (pass.flip_full_screen_after) flags ^= kScreenFullScreen;
     }
     return nullptr;
 }

@@ -9,6 +9,7 @@
 #include "graphics/blitters.h"
 #include "graphics/core.h"
 #include "runtime/platform.h"
+#include "support/screen.h"
 #include "vq/vq.h"
 
 namespace {
@@ -282,13 +283,7 @@ TEST(Blitters, VectorFamilyMatchesPlain) {
 // The set-up path: select_blitter on a screen that set_screen_mode built.
 class BlittersOnScreen : public ::testing::Test {
 protected:
-    void SetUp() override {
-#ifdef _WIN32
-        _putenv("VQGFX=null");
-#else
-        setenv("VQGFX", "null", 1);
-#endif
-    }
+    void SetUp() override { vqtest::set_driver_variable("null"); }
     void TearDown() override {
         set_screen_mode(0, 0, 0, 0, 0);
         set_error_code(0);

@@ -19,14 +19,6 @@ namespace {
 
 using namespace demo;
 
-void set_env(const char* assignment) {
-#ifdef _WIN32
-    _putenv(assignment);
-#else
-    putenv(const_cast<char*>(assignment));
-#endif
-}
-
 // The straightforward loop, computed once for the whole file.
 const std::vector<NewtonResult>& reference() {
     static const std::vector<NewtonResult> results = [] {
@@ -249,7 +241,7 @@ TEST_F(NewtonImage, DoubleFrameShowsTheImageAtTheOffset) {
 }
 
 TEST(NewtonDemo, AKeyEndsItAfterOneDoubleFrame) {
-    set_env("VQGFX=null");
+    vqtest::set_driver_variable("null");
     const vq::test::ChildResult r = vq::test::run_test_program("demo_key_exit");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "left in the queue: 98\n");

@@ -4,11 +4,13 @@
 #include <cstring>
 #include "graphics/core.h"
 #include "support/counting_driver.h"
+#include "support/pixels.h"
 #include "vq/vq.h"
 
 namespace {
 
 using namespace vq;
+using vqtest::dirty_lines;
 using vqtest::driver_log;
 
 // The view-print range that clear_screen reads in these tests.
@@ -29,11 +31,6 @@ protected:
         for (int i = 0; i < s->page_count; ++i)
             if (s->pages[i] == pixels) return i;
         return -1;
-    }
-    static int dirty_count(const ScreenContext* s) {
-        int n = 0;
-        for (int i = 0; i < s->height; ++i) n += s->dirty[i] != 0;
-        return n;
     }
     // Lines [first, last] hold `value` in every byte and no other line does.
     static void expect_lines(const ScreenContext* s, int page, int first, int last, uint8_t value,
@@ -89,7 +86,7 @@ TEST_F(PagesTest, SetPagesCases) {
         EXPECT_EQ(page_index(s, s->visible_pixels), c.want_visible);
         EXPECT_EQ(s->lines[0], s->pages[c.want_work]);
         EXPECT_EQ(s->lines[479], s->pages[c.want_work] + 479 * 2560);
-        EXPECT_EQ(dirty_count(s), c.want_dirty ? 480 : 0);
+        EXPECT_EQ(dirty_lines(s), c.want_dirty ? 480 : 0);
         EXPECT_EQ(driver_log.locks, c.want_dirty ? 1 : 0);
         EXPECT_EQ(driver_log.unlocks, driver_log.locks);
     }
@@ -167,7 +164,7 @@ TEST_F(PagesTest, ClearWholePage) {
         std::memcpy(&v, s->pages[0] + 4 * i, 4);
         ASSERT_EQ(v, 0x00A0B0C0u) << i;
     }
-    EXPECT_EQ(dirty_count(s), 480);
+    EXPECT_EQ(dirty_lines(s), 480);
     EXPECT_EQ(s->last_x, 320.0f);
     EXPECT_EQ(s->last_y, 240.0f);
     EXPECT_EQ(s->text_row, 0);
@@ -198,7 +195,7 @@ TEST_F(PagesTest, ClearingAHiddenPageMarksNothing) {
         range_first = 0;
         range_last = 29;
         clear_screen(mode);
-        EXPECT_EQ(dirty_count(s), 0) << mode;
+        EXPECT_EQ(dirty_lines(s), 0) << mode;
     }
     expect_lines(s, 1, 0, 479, 4, 4);
     expect_lines(s, 0, 0, 0, 0, 0);
@@ -263,7 +260,7 @@ TEST_F(PagesTest, ClipRectangleBeyondThePageClearsOnlyThePage) {
     s->clip_h = 2147483647;
     clear_screen(1);
     for (int i = 0; i < 320 * 200; ++i) ASSERT_EQ(s->pages[0][i], 3) << i;
-    EXPECT_EQ(dirty_count(s), 200);
+    EXPECT_EQ(dirty_lines(s), 200);
 }
 
 TEST_F(PagesTest, ClearDrawsOnTheScreenAfterAnImage) {

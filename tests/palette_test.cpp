@@ -4,11 +4,13 @@
 #include <cstring>
 #include "graphics/core.h"
 #include "support/counting_driver.h"
+#include "support/pixels.h"
 #include "vq/vq.h"
 
 namespace {
 
 using namespace vq;
+using vqtest::dirty_lines;
 using vqtest::driver_log;
 using vqtest::PaletteCall;
 
@@ -19,11 +21,6 @@ uint32_t rgb(int red, int green, int blue) {
 class PaletteTest : public ::testing::Test {
 protected:
     void TearDown() override { vqtest::close_screen(); }
-    static int dirty_count(const ScreenContext* s) {
-        int n = 0;
-        for (int i = 0; i < s->height; ++i) n += s->dirty[i] != 0;
-        return n;
-    }
     // The last colour that the driver received for `index`.
     static uint32_t sent(int index) {
         for (auto it = driver_log.palette.rbegin(); it != driver_log.palette.rend(); ++it)
@@ -138,7 +135,7 @@ TEST_F(PaletteTest, ChangesMarkEveryLineDirtyUnderTheLock) {
     std::memset(s->dirty, 0, s->height);
     driver_log = {};
     set_palette_entry(3, 1, 2, 3);
-    EXPECT_EQ(dirty_count(s), 200);
+    EXPECT_EQ(dirty_lines(s), 200);
     EXPECT_EQ(driver_log.locks, 1);
     EXPECT_EQ(driver_log.unlocks, 1);
 }
@@ -164,7 +161,7 @@ TEST_F(PaletteTest, OutOfRangeIndexAndDeepScreensChangeNothing) {
         set_palette_entry(c.index, 1, 2, 3);
         EXPECT_TRUE(driver_log.palette.empty());
         EXPECT_EQ(driver_log.locks, 0);
-        EXPECT_EQ(dirty_count(s), 0);
+        EXPECT_EQ(dirty_lines(s), 0);
         EXPECT_EQ(std::memcmp(before, s->device_palette, sizeof before), 0);
         EXPECT_EQ(std::memcmp(map_before, s->attribute_map, sizeof map_before), 0);
     }

@@ -8,35 +8,21 @@
 #include <vector>
 #include "graphics/core.h"
 #include "support/counting_driver.h"
+#include "support/pixels.h"
 #include "vq/vq.h"
 
 namespace {
 
 using namespace vq;
+using vqtest::dirty_lines;
+using vqtest::page_is_zero;
+using vqtest::page_pixel;
 using vqtest::driver_log;
 
 class PlotTest : public ::testing::Test {
 protected:
     void TearDown() override { vqtest::close_screen(); }
 
-    // The value stored at (x, y) of a page.
-    static uint32_t pixel(const ScreenContext* s, int page, int x, int y) {
-        uint32_t v = 0;
-        std::memcpy(&v, s->pages[page] + static_cast<size_t>(y) * s->pitch + x * s->bytes_per_pixel,
-                    s->bytes_per_pixel);
-        return v;
-    }
-    static bool page_is_zero(const ScreenContext* s, int page) {
-        const size_t n = static_cast<size_t>(s->pitch) * s->height;
-        for (size_t i = 0; i < n; ++i)
-            if (s->pages[page][i]) return false;
-        return true;
-    }
-    static int dirty_count(const ScreenContext* s) {
-        int n = 0;
-        for (int i = 0; i < s->height; ++i) n += s->dirty[i] != 0;
-        return n;
-    }
 };
 
 TEST_F(PlotTest, RoundingHalfAwayFromZeroExactly) {
@@ -91,7 +77,7 @@ TEST_F(PlotTest, HostileCoordinatesDrawAndWriteNothing) {
     }
     EXPECT_TRUE(page_is_zero(s, 0));
     for (int i = 0; i < 16 * 16 * 4; ++i) ASSERT_EQ(image_pixels(image)[i], 0) << i;
-    EXPECT_EQ(dirty_count(s), 0);
+    EXPECT_EQ(dirty_lines(s), 0);
     EXPECT_EQ(driver_log.locks, 0);
     // The last point takes the value given.
     plot_point(nullptr, nan, 3.0f, 1, 0, 0);
@@ -109,8 +95,8 @@ TEST_F(PlotTest, PlotRoundsAndClipsAtTheEdges) {
     EXPECT_TRUE(page_is_zero(s, 0));
     plot_point(nullptr, -0.49f, 2.0f, 7, 0, 0);   // x = 0
     plot_point(nullptr, 639.49f, 479.49f, 9, 0, 0);
-    EXPECT_EQ(pixel(s, 0, 0, 2), 7u);
-    EXPECT_EQ(pixel(s, 0, 639, 479), 9u);
+    EXPECT_EQ(page_pixel(s, 0, 0, 2), 7u);
+    EXPECT_EQ(page_pixel(s, 0, 639, 479), 9u);
 }
 
 struct ConversionCase {
@@ -131,10 +117,10 @@ TEST_F(PlotTest, ConversionAndStoredValuePerDepth) {
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(convert_color(c.in), c.want);
         plot_point(nullptr, 5, 3, c.in, 0, 0);
-        EXPECT_EQ(pixel(s, 0, 5, 3), c.want);
+        EXPECT_EQ(page_pixel(s, 0, 5, 3), c.want);
         // Neighbours stay untouched (the store has the pixel's size).
-        EXPECT_EQ(pixel(s, 0, 4, 3), 0u);
-        EXPECT_EQ(pixel(s, 0, 6, 3), 0u);
+        EXPECT_EQ(page_pixel(s, 0, 4, 3), 0u);
+        EXPECT_EQ(page_pixel(s, 0, 6, 3), 0u);
     }
 }
 
@@ -147,8 +133,8 @@ TEST_F(PlotTest, DefaultColourIsForegroundOrBackground) {
         ASSERT_NE(fg, bg);
         plot_point(nullptr, 1, 1, kDefaultColor, 0, 0);
         plot_point(nullptr, 2, 1, kDefaultColor, 0, 1);
-        EXPECT_EQ(pixel(s, 0, 1, 1), fg) << depth;
-        EXPECT_EQ(pixel(s, 0, 2, 1), bg) << depth;
+        EXPECT_EQ(page_pixel(s, 0, 1, 1), fg) << depth;
+        EXPECT_EQ(page_pixel(s, 0, 2, 1), bg) << depth;
     }
 }
 
@@ -224,7 +210,7 @@ TEST_F(PlotTest, ImageTargetAndReturnToTheScreen) {
     EXPECT_EQ(s->clip_w, 320);
     EXPECT_EQ(s->clip_h, 200);
     EXPECT_EQ(s->target_pitch, 320);
-    EXPECT_EQ(pixel(s, 0, 319, 199), 0x77u);
+    EXPECT_EQ(page_pixel(s, 0, 319, 199), 0x77u);
     plot_point(nullptr, 320, 0, 0x77, 0, 0);  // outside the screen's clip
     EXPECT_EQ(image_pixels(tall)[0], 0);
     std::free(wide);
@@ -251,7 +237,7 @@ TEST_F(PlotTest, ImageOfAnotherPixelSizeIsNotDrawnInto) {
     EXPECT_FALSE(select_target(&forged));
     // The screen works again afterwards.
     plot_point(nullptr, 1, 1, 0x12, 0, 0);
-    EXPECT_EQ(pixel(s, 0, 1, 1), 0x12u);
+    EXPECT_EQ(page_pixel(s, 0, 1, 1), 0x12u);
     EXPECT_EQ(s->clip_w, 320);
     std::free(image);
 }
@@ -278,14 +264,14 @@ TEST_F(PlotTest, RelativePointsFollowTheLastPointEvenWhenClipped) {
     plot_point(nullptr, 1000, 1000, 1, 0, 0);  // clipped, still the last point
     EXPECT_EQ(s->last_x, 1000.0f);
     plot_point(nullptr, -990, -995, 2, 2, 0);
-    EXPECT_EQ(pixel(s, 0, 10, 5), 2u);
+    EXPECT_EQ(page_pixel(s, 0, 10, 5), 2u);
     plot_point(nullptr, 1, 1, 3, 5, 0);
-    EXPECT_EQ(pixel(s, 0, 11, 6), 3u);
+    EXPECT_EQ(page_pixel(s, 0, 11, 6), 3u);
     // Flags 1 and 3 need a second point; a single point stays absolute.
     plot_point(nullptr, 2, 2, 4, 1, 0);
     plot_point(nullptr, 3, 3, 5, 3, 0);
-    EXPECT_EQ(pixel(s, 0, 2, 2), 4u);
-    EXPECT_EQ(pixel(s, 0, 3, 3), 5u);
+    EXPECT_EQ(page_pixel(s, 0, 2, 2), 4u);
+    EXPECT_EQ(page_pixel(s, 0, 3, 3), 5u);
     EXPECT_EQ(s->last_x, 3.0f);
 }
 
@@ -325,19 +311,19 @@ TEST_F(PlotTest, DirtyOnlyWhenDrawingOnTheVisiblePage) {
     set_pages(2, 1);
     std::memset(s->dirty, 0, s->height);
     plot_point(nullptr, 10, 100, 0xFF, 0, 0);
-    EXPECT_EQ(pixel(s, 2, 10, 100), 0xFFu);
-    EXPECT_EQ(dirty_count(s), 0);
+    EXPECT_EQ(page_pixel(s, 2, 10, 100), 0xFFu);
+    EXPECT_EQ(dirty_lines(s), 0);
     set_pages(1, 1);
     std::memset(s->dirty, 0, s->height);
     plot_point(nullptr, 10, 100, 0xFF, 0, 0);
-    EXPECT_EQ(pixel(s, 1, 10, 100), 0xFFu);
-    EXPECT_EQ(dirty_count(s), 1);
+    EXPECT_EQ(page_pixel(s, 1, 10, 100), 0xFFu);
+    EXPECT_EQ(dirty_lines(s), 1);
     EXPECT_EQ(s->dirty[100], 1);
     // Into an image: never dirty.
     ImageHeader* image = create_image(8, 8, 0);
     std::memset(s->dirty, 0, s->height);
     plot_point(image, 1, 1, 0xFF, 0, 0);
-    EXPECT_EQ(dirty_count(s), 0);
+    EXPECT_EQ(dirty_lines(s), 0);
     std::free(image);
 }
 

@@ -12,11 +12,15 @@
 #include "graphics/blend.h"
 #include "graphics/core.h"
 #include "support/blend_model.h"
+#include "support/pixels.h"
 #include "vq/vq.h"
 
 namespace {
 
 using namespace vq;
+using vqtest::page_is_zero;
+using vqtest::page_pixel;
+using vqtest::set_page_pixel;
 using vq_test::BlendOp;
 using vq_test::load_pixel;
 using vq_test::store_pixel;
@@ -48,21 +52,6 @@ protected:
     static ScreenContext* open(int depth, int pages = 1) {
         set_screen_mode(18, depth, pages, kScreenNullDriver, 0);
         return current_screen();
-    }
-    static uint32_t page_pixel(ScreenContext* s, int page, int x, int y) {
-        return load_pixel(s->pages[page] + static_cast<size_t>(y) * s->pitch + x * s->bytes_per_pixel,
-                          s->bytes_per_pixel);
-    }
-    static void set_page_pixel(ScreenContext* s, int page, int x, int y, uint32_t v) {
-        store_pixel(s->pages[page] + static_cast<size_t>(y) * s->pitch + x * s->bytes_per_pixel, v,
-                    s->bytes_per_pixel);
-    }
-    static bool page_is_zero(ScreenContext* s, int page) {
-        const uint8_t* p = s->pages[page];
-        const size_t n = static_cast<size_t>(s->pitch) * s->height;
-        for (size_t i = 0; i < n; ++i)
-            if (p[i]) return false;
-        return true;
     }
     static int put(ImageHeader* target, float x, float y, ImageHeader* source, int mode, int alpha = 0,
                    CustomBlender blender = nullptr) {

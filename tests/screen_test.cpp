@@ -6,6 +6,7 @@
 #include <vector>
 #include "graphics/core.h"
 #include "graphics/driver_list.h"
+#include "support/screen.h"
 #include "vq/vq.h"
 
 namespace {
@@ -14,15 +15,8 @@ using namespace vq;
 
 class ScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv_null(); }
+    void SetUp() override { vqtest::set_driver_variable("null"); }
     void TearDown() override { set_screen_mode(0, 0, 0, 0, 0); set_error_code(0); }
-    static void setenv_null() {
-#ifdef _WIN32
-        _putenv("VQGFX=null");
-#else
-        setenv("VQGFX", "null", 1);
-#endif
-    }
 };
 
 TEST_F(ScreenTest, Mode18Depth32ThreePages) {
@@ -139,9 +133,12 @@ void fake_exit() { ++exits; }
 void fake_nop() {}
 void fake_palette(int, int, int, int) {}
 template <int N>
-DisplayDriver Fake<N>::driver = {fake_names[N], fake_init<N>, fake_exit, fake_nop, fake_nop,
-                                 fake_palette, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 nullptr, {}};
+DisplayDriver Fake<N>::driver = {.name = fake_names[N],
+                                 .init = fake_init<N>,
+                                 .exit = fake_exit,
+                                 .lock = fake_nop,
+                                 .unlock = fake_nop,
+                                 .set_palette = fake_palette};
 const DisplayDriver* const fake_list[] = {&Fake<0>::driver, &Fake<1>::driver, &Fake<2>::driver,
                                           nullptr};
 
@@ -158,20 +155,8 @@ protected:
         set_driver_list(nullptr);
         unset();
     }
-    static void set(const char* v) {
-#ifdef _WIN32
-        _putenv((std::string("VQGFX=") + v).c_str());
-#else
-        setenv("VQGFX", v, 1);
-#endif
-    }
-    static void unset() {
-#ifdef _WIN32
-        _putenv("VQGFX=");
-#else
-        unsetenv("VQGFX");
-#endif
-    }
+    static void set(const char* v) { vqtest::set_driver_variable(v); }
+    static void unset() { vqtest::set_driver_variable(nullptr); }
     static std::string order() {
         std::string s;
         for (auto& a : attempts)

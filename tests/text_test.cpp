@@ -7,6 +7,7 @@
 #include <string>
 #include "graphics/core.h"
 #include "graphics/text.h"
+#include "support/screen.h"
 #include "vq/vq.h"
 
 namespace {
@@ -16,13 +17,7 @@ using namespace vq;
 class TextTest : public ::testing::Test {
 protected:
     void open(int mode, int depth = 0, int pages = 1) {
-#ifdef _WIN32
-        _putenv("VQGFX=null");
-#else
-        setenv("VQGFX", "null", 1);
-#endif
-        set_screen_mode(mode, depth, pages, 0, 0);
-        s = current_screen();
+        s = vqtest::open_null_screen(mode, depth, pages);
         ASSERT_NE(s, nullptr);
         while (pop_key()) {
         }

@@ -1,10 +1,8 @@
-// The Linux driver list, in trial order.
+// The Linux driver list, in trial order: "SDL", "OpenGL".
 #include "graphics/driver_list.h"
+#include "graphics/sdl/drivers.h"
 
 namespace vq {
-
-extern const DisplayDriver sdl_driver;
-extern const DisplayDriver opengl_driver;
 
 const DisplayDriver* const platform_drivers[] = {&sdl_driver, &opengl_driver, nullptr};
 

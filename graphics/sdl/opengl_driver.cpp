@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <cstdlib>
 #include "graphics/core.h"
+#include "graphics/sdl/drivers.h"
 #include "graphics/sdl/window.h"
 
 namespace vq {
@@ -170,8 +171,19 @@ uint32_t* gl_fetch_modes(int depth, int* count) {
 
 }  // namespace
 
-extern const DisplayDriver opengl_driver = {
-    "OpenGL",  gl_init,   gl_exit,          no_op,          no_op,   no_palette, wait_vsync,
-    get_mouse, set_mouse, set_window_title, gl_fetch_modes, gl_flip, {}};
+const DisplayDriver opengl_driver = {
+    .name = "OpenGL",
+    .init = gl_init,
+    .exit = gl_exit,
+    .lock = no_op,
+    .unlock = no_op,
+    .set_palette = no_palette,
+    .wait_vsync = wait_vsync,
+    .get_mouse = get_mouse,
+    .set_mouse = set_mouse,
+    .set_window_title = set_window_title,
+    .fetch_modes = gl_fetch_modes,
+    .flip = gl_flip,
+};
 
 }  // namespace vq

@@ -12,6 +12,7 @@
 #include <thread>
 #include "graphics/blitters.h"
 #include "graphics/core.h"
+#include "graphics/sdl/drivers.h"
 #include "graphics/sdl/window.h"
 #include "runtime/platform.h"
 
@@ -229,8 +230,17 @@ int sdl_init(const char* title, int width, int height, int depth, int refresh_ra
 
 }  // namespace
 
-extern const DisplayDriver sdl_driver = {
-    "SDL",     sdl_init,   sdl_exit,        lock,    unlock,  set_palette, wait_vsync,
-    get_mouse, set_mouse,  set_window_title, nullptr, nullptr, {}};
+const DisplayDriver sdl_driver = {
+    .name = "SDL",
+    .init = sdl_init,
+    .exit = sdl_exit,
+    .lock = lock,
+    .unlock = unlock,
+    .set_palette = set_palette,
+    .wait_vsync = wait_vsync,
+    .get_mouse = get_mouse,
+    .set_mouse = set_mouse,
+    .set_window_title = set_window_title,
+};
 
 }  // namespace vq

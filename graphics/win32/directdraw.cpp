@@ -451,10 +451,17 @@ void key_states_from_keyboard(const uint8_t* keys, uint8_t* states) {
 }
 
 const DisplayDriver directx_driver = {
-    "DirectX",   init,        window_stop,           lock,
-    unlock,      set_palette, wait_vsync_directdraw, get_mouse,
-    set_mouse,   set_window_title, fetch_modes,      nullptr,
-    {},
+    .name = "DirectX",
+    .init = init,
+    .exit = window_stop,
+    .lock = lock,
+    .unlock = unlock,
+    .set_palette = set_palette,
+    .wait_vsync = wait_vsync_directdraw,
+    .get_mouse = get_mouse,
+    .set_mouse = set_mouse,
+    .set_window_title = set_window_title,
+    .fetch_modes = fetch_modes,
 };
 
 }  // namespace vq::win32

@@ -175,10 +175,16 @@ int init(const char* title, int width, int height, int depth, int refresh_rate, 
 }  // namespace
 
 const DisplayDriver gdi_driver = {
-    "GDI",       init,       window_stop,      lock,
-    unlock,      set_palette, wait_vsync,      get_mouse,
-    set_mouse,   set_window_title, nullptr,    nullptr,
-    {},
+    .name = "GDI",
+    .init = init,
+    .exit = window_stop,
+    .lock = lock,
+    .unlock = unlock,
+    .set_palette = set_palette,
+    .wait_vsync = wait_vsync,
+    .get_mouse = get_mouse,
+    .set_mouse = set_mouse,
+    .set_window_title = set_window_title,
 };
 
 }  // namespace vq::win32

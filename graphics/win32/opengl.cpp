@@ -185,10 +185,18 @@ void no_palette(int, int, int, int) {}
 }  // namespace
 
 const DisplayDriver opengl_driver = {
-    "OpenGL",    init,        exit_driver,           no_lock,
-    no_lock,     no_palette,  wait_vsync,       get_mouse,
-    set_mouse,   set_window_title, fetch_modes, flip,
-    {},
+    .name = "OpenGL",
+    .init = init,
+    .exit = exit_driver,
+    .lock = no_lock,
+    .unlock = no_lock,
+    .set_palette = no_palette,
+    .wait_vsync = wait_vsync,
+    .get_mouse = get_mouse,
+    .set_mouse = set_mouse,
+    .set_window_title = set_window_title,
+    .fetch_modes = fetch_modes,
+    .flip = flip,
 };
 
 }  // namespace vq::win32

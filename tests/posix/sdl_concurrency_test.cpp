@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include "graphics/core.h"
+#include "support/screen.h"
 #include "vq/vq.h"
 
 // Mesa's software rasteriser leaks a little per window and is unloaded before
@@ -24,7 +25,7 @@ class SdlConcurrency : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
-        setenv("VQGFX", "SDL", 1);
+        vqtest::set_driver_variable("SDL");
     }
     void TearDown() override {
         set_screen_mode(0, 0, 0, 0, 0);

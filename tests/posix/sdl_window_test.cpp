@@ -9,6 +9,7 @@
 #include "graphics/core.h"
 #include "graphics/sdl/window.h"
 #include "support/memory_console.h"
+#include "support/screen.h"
 #include "vq/vq.h"
 
 namespace {
@@ -80,9 +81,7 @@ int counting_switch() {
 class SdlWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("VQGFX", "null", 1);
-        set_screen_mode(18, 32, 1, 0, 0);
-        s = current_screen();
+        s = vqtest::open_null_screen(18, 32, 1);
         ASSERT_NE(s, nullptr);
         open(0);
     }

@@ -13,8 +13,12 @@ void nop() {}
 void palette(int, int, int, int) {}
 int init(const char*, int, int, int, int, int) { return 0; }
 void driver_exit() { std::fputs("driver exit\n", stdout); std::fflush(stdout); }
-const vq::DisplayDriver recorder = {"Recorder", init, driver_exit, nop, nop, palette, nullptr,
-                                    nullptr, nullptr, nullptr, nullptr, nullptr, {}};
+const vq::DisplayDriver recorder = {.name = "Recorder",
+                                    .init = init,
+                                    .exit = driver_exit,
+                                    .lock = nop,
+                                    .unlock = nop,
+                                    .set_palette = palette};
 const vq::DisplayDriver* const list[] = {&recorder, nullptr};
 }  // namespace
 

@@ -10,41 +10,18 @@
 // DIR/stop appears, or after 60 s; errors go to DIR/error and exit 1.
 #ifdef _WIN32
 #include <windows.h>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
-#include <vector>
 #include "graphics/win32/window.h"
+#include "support/picture.h"
+#include "support/signal_files.h"
 #include "vq/vq.h"
 
 namespace {
 
-std::string dir;
-
-void write_file(const std::string& name, const std::string& text) {
-    const std::string path = dir + "/" + name;
-    const std::string temporary = path + ".tmp";
-    if (FILE* f = std::fopen(temporary.c_str(), "wb")) {
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
-        MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
-    }
-}
-
-bool exists(const std::string& name) {
-    if (FILE* f = std::fopen((dir + "/" + name).c_str(), "rb")) {
-        std::fclose(f);
-        return true;
-    }
-    return false;
-}
-
-[[noreturn]] void fail(const std::string& why) {
-    write_file("error", why + "\n");
-    std::exit(1);
-}
+using vqtest::fail;
+using vqtest::write_file;
 
 // Bands and gradients with a top byte that must not show.
 uint32_t pattern(int x, int y) {
@@ -58,7 +35,8 @@ int main(int argc, char** argv) {
     vq::runtime_init(argc, argv);
     if (argc < 3) return 2;
     const int mode = std::atoi(argv[1]);
-    dir = argv[2];
+    const std::string dir = argv[2];
+    vqtest::use_directory(dir);
     vq::set_screen_mode(mode, 32, 1, vq::kScreenFullScreen, 0);
     vq::ScreenContext* s = vq::current_screen();
     if (!s || vq::error_code() != 0) fail("no screen");
@@ -72,27 +50,13 @@ int main(int argc, char** argv) {
     }
     s->driver->unlock();
 
-    std::vector<uint8_t> rgb;
-    rgb.reserve(static_cast<size_t>(s->width) * s->height * 3);
-    for (int y = 0; y < s->height; ++y)
-        for (int x = 0; x < s->width; ++x) {
-            const uint32_t c = pattern(x, y);
-            rgb.push_back(static_cast<uint8_t>(c >> 16));
-            rgb.push_back(static_cast<uint8_t>(c >> 8));
-            rgb.push_back(static_cast<uint8_t>(c));
-        }
-    const std::string path = dir + "/expected.ppm";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) fail("cannot write " + path);
-    std::fprintf(f, "P6\n%d %d\n255\n", s->width, s->height);
-    std::fwrite(rgb.data(), 1, rgb.size(), f);
-    std::fclose(f);
+    if (!vqtest::write_visible_page(s, dir + "/expected.ppm")) fail("cannot write expected.ppm");
 
     // The flags the window layer kept tell whether full screen was had.
     write_file("driver", std::string(s->driver->name) + " " +
                              std::to_string(vq::win32::window_state.flags & vq::kScreenFullScreen) + "\n");
     write_file("ready", "1\n");
-    for (int i = 0; i < 1200 && !exists("stop"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    vqtest::wait_for_file("stop");
     vq::end_program(0);
 }
 #else

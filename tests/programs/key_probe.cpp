@@ -11,55 +11,24 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include "support/signal_files.h"
 #include "vq/vq.h"
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace {
 
-std::string dir;
-
-// Moves a finished file into place in one step, so readers never see it
-// missing or half written.
-void replace_file(const std::string& from, const std::string& to) {
-#ifdef _WIN32
-    MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
-#else
-    std::rename(from.c_str(), to.c_str());
-#endif
-}
-
-void write_file(const std::string& name, const std::string& text) {
-    const std::string path = dir + "/" + name;
-    const std::string temporary = path + ".tmp";
-    if (FILE* f = std::fopen(temporary.c_str(), "wb")) {
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
-        replace_file(temporary, path);
-    }
-}
-
-bool exists(const std::string& name) {
-    if (FILE* f = std::fopen((dir + "/" + name).c_str(), "rb")) {
-        std::fclose(f);
-        return true;
-    }
-    return false;
-}
+using vqtest::fail;
+using vqtest::file_exists;
+using vqtest::write_file;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     vq::runtime_init(argc, argv);
     if (argc < 2) return 2;
-    dir = argv[1];
+    vqtest::use_directory(argv[1]);
     vq::set_screen_mode(13, 8, 1, 0, 0);
     vq::ScreenContext* s = vq::current_screen();
-    if (!s || vq::error_code() != 0) {
-        write_file("error", "no screen\n");
-        return 1;
-    }
+    if (!s || vq::error_code() != 0) fail("no screen");
     write_file("driver", std::string(s->driver->name) + "\n");
     write_file("keys", "");
     write_file("held", "\n");
@@ -68,7 +37,7 @@ int main(int argc, char** argv) {
     // Escape, 1, A, Enter, left Ctrl, left Shift, Alt, space, F1, up, F12.
     const int watched[] = {1, 2, 30, 28, 29, 42, 56, 57, 59, 72, 88};
     std::string keys, held = "\n";
-    for (int tick = 0; tick < 3000 && !exists("stop"); ++tick) {
+    for (int tick = 0; tick < 3000 && !file_exists("stop"); ++tick) {
         vq::StringDescriptor* k = vq::poll_key();
         const int length = static_cast<int>(k->length & ~vq::kTemporaryString);
         if (length > 0) {

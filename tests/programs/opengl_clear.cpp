@@ -17,41 +17,21 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include "support/signal_files.h"
 #include "vq/vq.h"
 
 namespace {
 
-std::string dir;
-
-void write_file(const std::string& name, const std::string& text) {
-    const std::string path = dir + "/" + name;
-    const std::string temporary = path + ".tmp";
-    if (FILE* f = std::fopen(temporary.c_str(), "wb")) {
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
-        MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
-    }
-}
-
-bool exists(const std::string& name) {
-    if (FILE* f = std::fopen((dir + "/" + name).c_str(), "rb")) {
-        std::fclose(f);
-        return true;
-    }
-    return false;
-}
-
-[[noreturn]] void fail(const std::string& why) {
-    write_file("error", why + "\n");
-    std::exit(1);
-}
+using vqtest::fail;
+using vqtest::file_exists;
+using vqtest::write_file;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     vq::runtime_init(argc, argv);
     if (argc < 3) return 2;
-    dir = argv[1];
+    vqtest::use_directory(argv[1]);
     const unsigned long rgb = std::strtoul(argv[2], nullptr, 16);
     const int flags = argc > 3 ? std::atoi(argv[3]) : 2;
     const int mode = argc > 4 ? std::atoi(argv[4]) : 18;
@@ -73,7 +53,7 @@ int main(int argc, char** argv) {
                 static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
                 static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f);
 
-    for (int frame = 0; frame < 3000 && !exists("stop"); ++frame) {
+    for (int frame = 0; frame < 3000 && !file_exists("stop"); ++frame) {
         clear(GL_COLOR_BUFFER_BIT);
         s->driver->flip();
         if (frame == 5) write_file("ready", "1\n");

@@ -2,8 +2,8 @@
 // picture and writes the visible page, as the window must show it, to
 // PREFIX.1.ppm. When the file PREFIX.go appears it changes the picture (a new
 // palette at 8 bits and less, another page made visible otherwise) and writes
-// PREFIX.2.ppm. Palette and page changes go through the core. Meanwhile it reports held keys ("down N" / "up N") and ends
-// with status 0 on the first key read from the queue ("key" and its bytes).
+// PREFIX.2.ppm. Palette and page changes go through the core. Meanwhile it
+// reports held keys ("down N" / "up N") and ends with status 0 on the first key read from the queue ("key" and its bytes).
 //
 //   show_picture MODE DEPTH PREFIX
 #include <chrono>
@@ -12,6 +12,9 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include "support/picture.h"
+#include "support/pixels.h"
+#include "support/signal_files.h"
 #include "vq/vq.h"
 
 using namespace vq;
@@ -39,54 +42,11 @@ uint32_t pixel_value(const ScreenContext* s, int x, int y, int variant) {
 
 void draw(ScreenContext* s, int page, int variant) {
     s->driver->lock();
-    uint8_t* pixels = s->pages[page];
-    for (int y = 0; y < s->height; ++y) {
-        uint8_t* line = pixels + static_cast<size_t>(y) * s->pitch;
-        for (int x = 0; x < s->width; ++x) {
-            const uint32_t v = pixel_value(s, x, y, variant);
-            std::memcpy(line + x * s->bytes_per_pixel, &v, static_cast<size_t>(s->bytes_per_pixel));
-        }
-    }
-    if (pixels == s->visible_pixels) std::memset(s->dirty, 1, static_cast<size_t>(s->height));
+    for (int y = 0; y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x)
+            vqtest::set_page_pixel(s, page, x, y, pixel_value(s, x, y, variant));
+    if (s->pages[page] == s->visible_pixels) std::memset(s->dirty, 1, static_cast<size_t>(s->height));
     s->driver->unlock();
-}
-
-// The visible page as RGB, each frame-buffer line on scanline_factor lines.
-bool dump(ScreenContext* s, const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const int lines = s->height * s->scanline_factor;
-    std::fprintf(f, "P6\n%d %d\n255\n", s->width, lines);
-    s->driver->lock();
-    for (int o = 0; o < lines; ++o) {
-        const uint8_t* line = s->visible_pixels + static_cast<size_t>(o / s->scanline_factor) * s->pitch;
-        for (int x = 0; x < s->width; ++x) {
-            uint32_t v = 0;
-            std::memcpy(&v, line + x * s->bytes_per_pixel, static_cast<size_t>(s->bytes_per_pixel));
-            uint8_t rgb[3];
-            if (s->depth <= 8) {
-                const uint32_t c = s->device_palette[v & 0xFF];
-                rgb[0] = c & 0xFF, rgb[1] = (c >> 8) & 0xFF, rgb[2] = (c >> 16) & 0xFF;
-            } else if (s->depth == 16) {
-                rgb[0] = static_cast<uint8_t>((v >> 11) << 3);
-                rgb[1] = static_cast<uint8_t>(((v >> 5) & 0x3F) << 2);
-                rgb[2] = static_cast<uint8_t>((v & 0x1F) << 3);
-            } else {
-                rgb[0] = (v >> 16) & 0xFF, rgb[1] = (v >> 8) & 0xFF, rgb[2] = v & 0xFF;
-            }
-            std::fwrite(rgb, 1, 3, f);
-        }
-    }
-    s->driver->unlock();
-    return std::fclose(f) == 0;
-}
-
-bool file_exists(const std::string& path) {
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        std::fclose(f);
-        return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -108,14 +68,14 @@ int main(int argc, char** argv) {
                 s->height * s->scanline_factor, s->depth);
     if (s->depth <= 8) set_palette(s, false);
     draw(s, 0, 0);
-    if (!dump(s, prefix + ".1.ppm")) return 5;
+    if (!vqtest::write_visible_page(s, prefix + ".1.ppm")) return 5;
     std::printf("ready 1\n");
     std::fflush(stdout);
 
     bool changed = false;
     uint8_t held[128] = {};
     for (int tick = 0; tick < 6000; ++tick) {  // 60 s at most
-        if (!changed && file_exists(prefix + ".go")) {
+        if (!changed && vqtest::file_exists(prefix + ".go")) {
             changed = true;
             if (s->depth <= 8) {
                 set_palette(s, true);
@@ -123,7 +83,7 @@ int main(int argc, char** argv) {
                 draw(s, 1, 40);
                 set_pages(1, 1);
             }
-            if (!dump(s, prefix + ".2.ppm")) return 5;
+            if (!vqtest::write_visible_page(s, prefix + ".2.ppm")) return 5;
             std::printf("ready 2\n");
         }
         for (int scan = 1; scan < 128; ++scan) {

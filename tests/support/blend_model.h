@@ -2,7 +2,7 @@
 // model for the blend routines and put_image.
 #pragma once
 #include <cstdint>
-#include <cstring>
+#include "support/pixels.h"
 
 namespace vq_test {
 
@@ -17,11 +17,7 @@ uint32_t model_pixel(BlendOp op, int bpp, uint32_t s, uint32_t d, int alpha);
 uint32_t model_widen565(uint32_t p);
 uint32_t model_narrow565(uint32_t v);
 
-inline uint32_t load_pixel(const uint8_t* p, int bpp) {
-    uint32_t v = 0;
-    std::memcpy(&v, p, static_cast<size_t>(bpp));
-    return v;
-}
-inline void store_pixel(uint8_t* p, uint32_t v, int bpp) { std::memcpy(p, &v, static_cast<size_t>(bpp)); }
+using vqtest::load_pixel;
+using vqtest::store_pixel;
 
 }  // namespace vq_test

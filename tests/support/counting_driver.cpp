@@ -1,26 +1,12 @@
 #include "support/counting_driver.h"
-#include <cstdlib>
-#include <string>
 #include "graphics/driver_list.h"
-#include "vq/runtime.h"
+#include "support/screen.h"
 
 namespace vqtest {
 
 DriverLog driver_log;
 
 namespace {
-
-void set_env(const char* value) {
-#ifdef _WIN32
-    std::string entry = std::string("VQGFX=") + (value ? value : "");
-    _putenv(entry.c_str());
-#else
-    if (value)
-        setenv("VQGFX", value, 1);
-    else
-        unsetenv("VQGFX");
-#endif
-}
 
 int counting_init(const char*, int, int, int, int, int) { return 0; }
 void counting_lock() {
@@ -37,33 +23,23 @@ void counting_palette(int index, int red, int green, int blue) {
 }
 
 const vq::DisplayDriver counting_driver = {
-    "Counting", counting_init, nullptr, counting_lock, counting_unlock, counting_palette,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
+    .name = "Counting",
+    .init = counting_init,
+    .lock = counting_lock,
+    .unlock = counting_unlock,
+    .set_palette = counting_palette,
+};
 const vq::DisplayDriver* const counting_list[] = {&counting_driver, nullptr};
 
 }  // namespace
 
 vq::ScreenContext* open_counting_screen(int mode, int depth, int pages) {
-    set_env(nullptr);
+    set_driver_variable(nullptr);
     vq::set_driver_list(counting_list);
     driver_log = DriverLog{};
     vq::set_screen_mode(mode, depth, pages, 0, 0);
-    set_env("null");
+    set_driver_variable("null");
     return vq::current_screen();
-}
-
-vq::ScreenContext* open_null_screen(int mode, int depth, int pages) {
-    set_env("null");
-    driver_log = DriverLog{};
-    vq::set_screen_mode(mode, depth, pages, 0, 0);
-    return vq::current_screen();
-}
-
-void close_screen() {
-    vq::set_screen_mode(0, 0, 0, 0, 0);
-    vq::set_driver_list(nullptr);
-    vq::set_error_code(0);
-    set_env("null");
 }
 
 }  // namespace vqtest

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "support/screen.h"
 #include "vq/graphics.h"
 
 namespace vqtest {
@@ -24,9 +25,5 @@ extern DriverLog driver_log;
 // VQGFX is unset for the call). The log is emptied before set-up, so it holds
 // what set-up sent.
 vq::ScreenContext* open_counting_screen(int mode, int depth = 0, int pages = 1);
-// Opens a screen on the Null driver.
-vq::ScreenContext* open_null_screen(int mode, int depth = 0, int pages = 1);
-// Closes the screen and restores the platform's driver list.
-void close_screen();
 
 }  // namespace vqtest

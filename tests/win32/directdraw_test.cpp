@@ -14,6 +14,7 @@
 #include "graphics/win32/directdraw.h"
 #include "graphics/win32/drivers.h"
 #include "graphics/win32/window.h"
+#include "support/screen.h"
 #include "vq/vq.h"
 
 namespace {
@@ -185,15 +186,13 @@ TEST(DirectDrawDecisions, KeyStatesFromKeyboardState) {
     }
 }
 
-void set_vqgfx(const char* value) { _putenv((std::string("VQGFX=") + value).c_str()); }
-
 class DirectDrawWindow : public ::testing::Test {
 protected:
-    void SetUp() override { set_vqgfx("DirectX"); }
+    void SetUp() override { vqtest::set_driver_variable("DirectX"); }
     void TearDown() override {
         set_screen_mode(0, 0, 0, 0, 0);
         set_error_code(0);
-        set_vqgfx("");
+        vqtest::set_driver_variable(nullptr);
     }
     // Opens a screen and returns its window; null when DirectX did not open it.
     static HWND open(int mode, int depth, int flags = 0) {
@@ -410,7 +409,7 @@ TEST(DriverList, DirectXThenGdiThenOpenGL) {
 }
 
 TEST(DriverChoice, WithoutVqgfxDirectXOpensTheWindow) {
-    set_vqgfx("");
+    vqtest::set_driver_variable(nullptr);
     set_screen_mode(18, 32, 1, 0, 0);
     ScreenContext* s = current_screen();
     ASSERT_NE(s, nullptr);

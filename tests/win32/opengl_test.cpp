@@ -11,6 +11,7 @@
 #include "graphics/core.h"
 #include "graphics/win32/drivers.h"
 #include "graphics/win32/window.h"
+#include "support/screen.h"
 #include "vq/vq.h"
 
 namespace {
@@ -43,12 +44,10 @@ struct Gl {
 };
 Gl gl;
 
-void set_vqgfx(const char* value) { _putenv((std::string("VQGFX=") + value).c_str()); }
-
 class OpenGlScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_vqgfx("");
+        vqtest::set_driver_variable(nullptr);
         ASSERT_TRUE(gl.load());
     }
     void TearDown() override {

@@ -11,6 +11,7 @@
 #include "graphics/driver_list.h"
 #include "graphics/win32/drivers.h"
 #include "graphics/win32/window.h"
+#include "support/screen.h"
 #include "vq/vq.h"
 
 namespace {
@@ -30,11 +31,11 @@ bool wait_until(Condition condition) {
 
 class GdiWindow : public ::testing::Test {
 protected:
-    void SetUp() override { _putenv("VQGFX=GDI"); }
+    void SetUp() override { vqtest::set_driver_variable("GDI"); }
     void TearDown() override {
         set_screen_mode(0, 0, 0, 0, 0);
         set_error_code(0);
-        _putenv("VQGFX=");
+        vqtest::set_driver_variable(nullptr);
     }
     // Opens a screen and returns its window (null when none opened).
     HWND open(int mode, int depth, int flags = 0) {
@@ -344,7 +345,7 @@ namespace {
 
 class DirectXWindow : public GdiWindow {
 protected:
-    void SetUp() override { _putenv("VQGFX=DirectX"); }
+    void SetUp() override { vqtest::set_driver_variable("DirectX"); }
     HWND open_directx(int mode, int depth, int flags = 0) {
         set_screen_mode(mode, depth, 1, flags, 0);
         ScreenContext* s = current_screen();
@@ -428,7 +429,7 @@ namespace {
 
 class OpenGLWindow : public GdiWindow {
 protected:
-    void SetUp() override { _putenv("VQGFX=OpenGL"); }
+    void SetUp() override { vqtest::set_driver_variable("OpenGL"); }
 };
 
 using ClearColorProc = void(WINAPI*)(float, float, float, float);
