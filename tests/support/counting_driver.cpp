@@ -22,12 +22,18 @@ void counting_palette(int index, int red, int green, int blue) {
     driver_log.palette.push_back({index, red, green, blue});
 }
 
+void counting_flip() {
+    ++driver_log.flips;
+    if (driver_log.locked) ++driver_log.flips_locked;
+}
+
 const vq::DisplayDriver counting_driver = {
     .name = "Counting",
     .init = counting_init,
     .lock = counting_lock,
     .unlock = counting_unlock,
     .set_palette = counting_palette,
+    .flip = counting_flip,
 };
 const vq::DisplayDriver* const counting_list[] = {&counting_driver, nullptr};
 
