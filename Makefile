@@ -1,7 +1,7 @@
 # The two commands: `make demo` and `make test`. Both do their own set-up.
 JOBS ?= 2
 
-.PHONY: all setup test demo demo-win bench native win32 asan tsan
+.PHONY: all setup test demo demo-win bench fuzz native win32 asan tsan fuzz-smoke
 
 all: native
 
@@ -9,7 +9,7 @@ setup:
 	@scripts/setup
 
 test: setup
-	@scripts/test-all native asan tsan win32
+	@scripts/test-all native asan tsan win32 fuzz
 
 demo: setup
 	@scripts/demo
@@ -23,3 +23,11 @@ bench: setup
 
 native win32 asan tsan: setup
 	@scripts/test-all $@
+
+# Each fuzz target for FUZZ_SECONDS (default 180) in turn; FUZZ_TARGETS picks.
+fuzz: setup
+	@scripts/fuzz
+
+# The fuzz targets' short runs against their seeds, as `make test` runs them.
+fuzz-smoke: setup
+	@scripts/test-all fuzz

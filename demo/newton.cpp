@@ -151,13 +151,11 @@ void NewtonBasins::wait_for_column(int column) {
     }
 }
 
-uint32_t NewtonBasins::next_colour() {
-    if (next_ >= ready_end_) {
-        if (next_ >= colours_.size()) return 0;
-        const int column = static_cast<int>(next_ / rows_);
-        wait_for_column(column);
-        ready_end_ = static_cast<size_t>(column + 1) * rows_;
-    }
+uint32_t NewtonBasins::next_colour_waiting() {
+    if (next_ >= colours_.size()) return 0;
+    const int column = static_cast<int>(next_ / rows_);
+    wait_for_column(column);
+    ready_end_ = static_cast<size_t>(column + 1) * rows_;
     return colours_[next_++];
 }
 

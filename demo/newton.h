@@ -85,7 +85,7 @@ public:
 
     // The colour of the next start value in loop order; waits until it is
     // computed. 0 once every start value has been handed out.
-    uint32_t next_colour();
+    uint32_t next_colour() { return next_ < ready_end_ ? colours_[next_++] : next_colour_waiting(); }
     // Every colour in loop order, once all are computed.
     const std::vector<uint32_t>& colours();
 
@@ -93,6 +93,7 @@ public:
     static bool vector_available();
 
 private:
+    uint32_t next_colour_waiting();
     bool compute_next_column();
     void wait_for_column(int column);
 
