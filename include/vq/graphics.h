@@ -215,6 +215,16 @@ void plot_point(ImageHeader* target, float x, float y, uint32_t color, int coord
 // pixels and appears at the display's next refresh (within about 10 ms).
 void set_pages(int work, int visible);
 
+// ---- OpenGL screens ---------------------------------------------------------
+//
+// A screen opened with kScreenOpenGL is a window with an OpenGL context
+// current on the program's thread: the program draws with its own OpenGL
+// calls (link OpenGL) and the frame-buffer pages are not shown. flip presents
+// the frame drawn since the last flip and handles the window's events (keys
+// reach the key calls through it, so call it every frame). On other screens,
+// or without a screen, it does nothing.
+void flip();
+
 // ---- Palettes (depths 1-8) --------------------------------------------------
 //
 // Sets palette index `index` (0-255; 0-15 in modes 1-11):
