@@ -12,6 +12,11 @@ namespace {
 struct Avx2 {
     using D = __m256d;
     static constexpr int kLanes = 4;
+#if defined(__x86_64__)
+    static constexpr int kGroups = 3;
+#else
+    static constexpr int kGroups = 2;  // eight vector registers only
+#endif
     static D set1(double v) { return _mm256_set1_pd(v); }
     static D zero() { return _mm256_setzero_pd(); }
     static D load(const double* p) { return _mm256_loadu_pd(p); }

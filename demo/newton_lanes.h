@@ -22,7 +22,8 @@
 // pow. A lane that finds its root takes the next start value, so no lane
 // idles until the column runs out.
 //
-// The wrapper W provides: D (the register), kLanes, set1, zero, load, store
+// The wrapper W provides: D (the register), kLanes, kGroups (groups of lanes
+// in flight), set1, zero, load, store
 // (kLanes doubles, any alignment), add, sub, mul, div, min, mul_add(a, b, c)
 // (a*b + c, fused where the set has it),
 // bit_and, bit_or, bit_xor, and_not (~a & b), ge, le, eq (ordered), nge (not
@@ -190,13 +191,17 @@ struct NewtonLanes {
 
     static void column(double x, const double* ys, int count, uint32_t* colours, const ShadeTable& shades) {
         Column c{x, ys, count, 0, colours, &shades};
-        // Two independent groups, so that one's divisions overlap the other's.
-        Group first, second;
-        first.start(c);
-        second.start(c);
-        while (first.live | second.live) {
-            if (first.live) first.advance(c);
-            if (second.live) second.advance(c);
+        // Independent groups, so that one's long chain of dependent
+        // operations overlaps the others'.
+        Group groups[W::kGroups];
+        for (Group& g : groups) g.start(c);
+        for (;;) {
+            int live = 0;
+            for (Group& g : groups) {
+                if (g.live) g.advance(c);
+                live |= g.live;
+            }
+            if (!live) break;
         }
     }
 };

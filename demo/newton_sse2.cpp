@@ -14,6 +14,7 @@ namespace {
 struct Sse2 {
     using D = __m128d;
     static constexpr int kLanes = 2;
+    static constexpr int kGroups = 2;
     static D set1(double v) { return _mm_set1_pd(v); }
     static D zero() { return _mm_setzero_pd(); }
     static D load(const double* p) { return _mm_loadu_pd(p); }
