@@ -1,19 +1,13 @@
-// The display driver record.
+// The display driver record: how the graphics core reaches a display. For
+// authors of display drivers; a program never calls these slots (it chooses a
+// display with the screen flags and the VQGFX environment variable).
 #pragma once
 #include <cstdint>
+#include "vq/graphics.h"
 
 namespace vq {
 
 struct StringDescriptor;
-
-// Flags that set_screen_mode passes to a driver's init.
-constexpr int kScreenFullScreen = 1;
-constexpr int kScreenOpenGL = 2;
-constexpr int kScreenNoSwitch = 4;
-constexpr int kScreenStencil = 16;
-constexpr int kScreenAccum = 32;
-constexpr int kScreenNullDriver = -1;
-constexpr int kScreenAtExit = static_cast<int>(0x80000000u);
 
 // A display driver: a name and eleven operations in fixed slot order, then
 // four reserved nulls. Records are constant and written with named fields.
@@ -39,7 +33,7 @@ struct DisplayDriver {
     const char* name = nullptr;
     // Opens the display: `height` is in window lines (frame-buffer height x
     // scanline factor), `refresh_rate` in Hz (0 = any), `flags` the kScreen
-    // flags above. Returns 0 when the display is open; any other value is a
+    // flags of vq/graphics.h. Returns 0 when the display is open; any other value is a
     // refusal, after which the caller calls exit at once.
     int (*init)(const char* title, int width, int height, int depth, int refresh_rate,
                 int flags) = nullptr;
