@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "graphics/blitters.h"
+#include "graphics/display/blitters.h"
 #include "graphics/core.h"
 #include "vq/vq.h"
 

@@ -1,7 +1,7 @@
 // The Newton fractal demo: renders the basins of attraction of Newton's method
 // for z^3 + 1 = 0 into a 1280x960 image, then slides a 640x480 window over it
 // along the diagonal, drawing on a hidden page and flipping, until a key.
-#include "demo/demo.h"
+#include "demo.h"
 #include "vq/vq.h"
 
 namespace demo {

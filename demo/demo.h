@@ -1,6 +1,6 @@
 // The Newton fractal demo and the steps it is made of.
 #pragma once
-#include "demo/newton.h"
+#include "newton.h"
 #include "vq/graphics.h"
 
 namespace demo {

@@ -1,4 +1,4 @@
 // The demo program.
-#include "demo/demo.h"
+#include "demo.h"
 
 int main(int argc, char** argv) { demo::newton_demo(argc, argv); }

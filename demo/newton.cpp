@@ -1,6 +1,6 @@
 // Newton's method for z^3 + 1 = 0: the iteration of one start value, the grid,
 // the straightforward loop over it, and the computation ahead on every core.
-#include "demo/newton.h"
+#include "newton.h"
 #include <climits>
 #include <cmath>
 #include <iterator>

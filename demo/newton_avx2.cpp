@@ -3,7 +3,7 @@
 // Only this file is compiled for AVX2 and FMA, and it calls nothing inline
 // from elsewhere, so no AVX2 code leaks into shared inline functions.
 #include <immintrin.h>
-#include "demo/newton_lanes.h"
+#include "newton_lanes.h"
 
 namespace demo {
 

@@ -34,7 +34,7 @@
 // third_remainder(t, q) = t - 3q (both exact for the values used here).
 #pragma once
 #include <cstdint>
-#include "demo/newton.h"
+#include "newton.h"
 
 namespace demo {
 namespace {

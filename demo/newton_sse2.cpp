@@ -5,7 +5,7 @@
 // elsewhere, so no SSE2 code leaks into shared inline functions of the
 // 32-bit build.
 #include <emmintrin.h>
-#include "demo/newton_lanes.h"
+#include "newton_lanes.h"
 
 namespace demo {
 

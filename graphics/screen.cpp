@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "graphics/core.h"
-#include "graphics/driver_list.h"
+#include "graphics/display/driver_list.h"
 #include "runtime/platform.h"
 #include "vq/console.h"
 #include "vq/graphics.h"

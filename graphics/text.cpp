@@ -1,10 +1,12 @@
 // Text on the graphics screen: printing with the bitmap fonts, the text-cell
-// buffers, cursor placement and queries, text size, line input, the mouse and
-// the emulated palette ports. These are the graphics versions of the
-// run-time's text operations, reached through their hook slots.
+// buffers, cursor placement and queries, text size and line input. These are
+// the graphics versions of the run-time's text operations, reached through
+// their hook slots (filled here, with the mouse and the palette ports).
 #include <cstdlib>
 #include <cstring>
 #include "graphics/core.h"
+#include "graphics/mouse.h"
+#include "graphics/palette_ports.h"
 #include "graphics/text.h"
 #include "runtime/print_engine.h"
 #include "vq/console.h"
@@ -121,15 +123,6 @@ void text_window(ScreenContext* s, int& top, int& bottom) {
     if (top < 0) top = 0;
     if (top > bottom) top = bottom;
 }
-
-// VGA palette port state, shared by reads and writes for the whole process.
-struct PortState {
-    int dac_index = 0;
-    int shift = 2;
-    uint32_t accumulator = 0;
-} ports;
-
-bool has_attribute_map(int mode) { return mode == 1 || mode == 2 || (mode >= 7 && mode <= 9); }
 
 }  // namespace
 
@@ -374,87 +367,6 @@ int input_line_wide(const uint16_t* prompt, StringDescriptor* destination, int d
     std::free(wide);
     release_string(line);
     return ok ? 0 : kErrOutOfStrings;
-}
-
-int get_mouse_state(int* x, int* y, int* wheel, int* buttons) {
-    int local_wheel, local_buttons;
-    if (!wheel) wheel = &local_wheel;
-    if (!buttons) buttons = &local_buttons;
-    ScreenContext* s = screen_context;
-    if (s && s->driver->get_mouse && x && y) {
-        begin_draw();
-        const int r = s->driver->get_mouse(x, y, wheel, buttons);
-        end_draw();
-        if (r == 0) return 0;
-    }
-    if (x) *x = -1;
-    if (y) *y = -1;
-    *wheel = -1;
-    *buttons = -1;
-    return kErrIllegalCall;
-}
-
-int set_mouse_state(int x, int y, int cursor) {
-    ScreenContext* s = screen_context;
-    if (!s || !s->driver->set_mouse) return kErrIllegalCall;
-    begin_draw();
-    s->driver->set_mouse(x, y, cursor);
-    end_draw();
-    return 0;
-}
-
-int port_read(int port) {
-    ScreenContext* s = screen_context;
-    if (port == 0x3C9 && s && s->depth <= 8) {
-        const int v = static_cast<int>((s->device_palette[ports.dac_index & 0xFF] >> ports.shift) & 0x3F);
-        ports.shift += 8;
-        if (ports.shift > 18) {
-            ports.shift = 2;
-            ports.dac_index = (ports.dac_index + 1) & static_cast<int>(s->palette_record->count - 1);
-        }
-        return v;
-    }
-    if (port == 0x3DA && s) {
-        if (s->driver->wait_vsync) s->driver->wait_vsync();
-        return 8;
-    }
-    return -1;
-}
-
-int port_write(int port, int value) {
-    ScreenContext* s = screen_context;
-    if (!s || s->depth > 8 || (port != 0x3C7 && port != 0x3C8 && port != 0x3C9)) return -1;
-    const int size_mask = static_cast<int>(s->palette_record->count - 1);
-    if (port != 0x3C9) {
-        ports.dac_index = value & 0xFF & size_mask;
-        ports.accumulator = 0;
-        ports.shift = 2;
-        return 0;
-    }
-    ports.accumulator |= static_cast<uint32_t>(value & 0x3F) << ports.shift;
-    ports.shift += 8;
-    if (ports.shift <= 18) return 0;
-    const uint32_t c = ports.accumulator;
-    const int index = ports.dac_index & 0xFF;
-    if (s->palette_record->count == 256) {
-        set_palette_entry(index, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    } else {
-        begin_draw();
-        s->mode_colors[index] = c;
-        const int shown = 1 << s->depth;
-        for (int i = 0; i < 16 && i < shown; ++i) {
-            const int entry = has_attribute_map(s->mode) ? s->attribute_map[i] : i;
-            if (entry != index) continue;
-            s->device_palette[i] = c;
-            s->driver->set_palette(i, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-        }
-        byte_fill(s->dirty, 1, static_cast<size_t>(s->height));
-        end_draw();
-    }
-    ports.accumulator = 0;
-    ports.shift = 2;
-    ports.dac_index = (ports.dac_index + 1) & size_mask;
-    return 0;
 }
 
 void fill_text_hooks(RuntimeHooks& h) {

@@ -22,8 +22,4 @@ int input_line(const char* prompt, StringDescriptor* destination, int destinatio
                int assignment_option, int question_mark, int newline);
 int input_line_wide(const uint16_t* prompt, StringDescriptor* destination, int destination_size,
                     int question_mark, int newline);
-int get_mouse_state(int* x, int* y, int* wheel, int* buttons);
-int set_mouse_state(int x, int y, int cursor);
-int port_read(int port);
-int port_write(int port, int value);
 }  // namespace vq

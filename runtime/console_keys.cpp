@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include "runtime/console_defaults.h"
+#include "runtime/virtual_keys.h"
 #include "vq/console.h"
 #include "vq/runtime.h"
 
@@ -124,7 +125,6 @@ namespace {
 constexpr int kNormal = 0, kShiftColumn = 1, kCtrlColumn = 2, kAltColumn = 3;
 constexpr uint32_t kAltMask = kRightAlt | kLeftAlt;
 constexpr uint32_t kCtrlMask = kRightCtrl | kLeftCtrl;
-constexpr unsigned kVkNumpad0 = 0x60, kVkNumpad9 = 0x69, kVkF4 = 0x73;
 constexpr unsigned kMapVkToScan = 0, kMapVkToChar = 2;
 constexpr unsigned kRingMask = kConsoleKeyRingSize - 1;
 
@@ -330,7 +330,7 @@ int console_control_handler(int control_type) {
     record.scan_code = static_cast<uint16_t>(console_backend()->map_virtual_key(kVkF4, kMapVkToScan));
     record.character = 0;
     record.control_state = kLeftAlt;
-    push_key(kWindowCloseKey, &record);
+    push_key(kKeyClose, &record);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "runtime/console_backend.h"
+#include "vq/keys.h"
 
 namespace vq {
 
@@ -21,7 +22,6 @@ extern const EnhancedKeyRow EnhancedKeyTable[kEnhancedKeyRows];
 
 // The console key ring: 512 entries, so at most 511 codes are held.
 constexpr int kConsoleKeyRingSize = 512;
-constexpr int kWindowCloseKey = 0x6BFF;
 
 // Drains every pending console input event into the ring. The first call
 // installs the console control handler and registers its remover with atexit.

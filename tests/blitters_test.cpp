@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 #include <vector>
-#include "graphics/blitters.h"
+#include "graphics/display/blitters.h"
 #include "graphics/core.h"
 #include "runtime/platform.h"
 #include "support/screen.h"

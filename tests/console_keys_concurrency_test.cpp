@@ -36,7 +36,7 @@ TEST(ConsoleKeysConcurrency, PushAndPopFromTwoThreads) {
             if (finished) break;
             continue;
         }
-        if (code == kWindowCloseKey) {
+        if (code == kKeyClose) {
             ++close_keys;
             continue;
         }
@@ -46,7 +46,7 @@ TEST(ConsoleKeysConcurrency, PushAndPopFromTwoThreads) {
     }
     producer.join();
     closer.join();
-    while (get_key(1) == kWindowCloseKey) ++close_keys;
+    while (get_key(1) == kKeyClose) ++close_keys;
     EXPECT_TRUE(ordered);
     EXPECT_EQ(last, kFirst + kPushes - 1);
     EXPECT_GT(received, 0);

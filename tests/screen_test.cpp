@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 #include "graphics/core.h"
-#include "graphics/driver_list.h"
+#include "graphics/display/driver_list.h"
 #include "support/screen.h"
 #include "vq/vq.h"
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 #include "graphics/core.h"
+#include "graphics/mouse.h"
+#include "graphics/palette_ports.h"
 #include "graphics/text.h"
 #include "support/screen.h"
 #include "vq/vq.h"

@@ -13,7 +13,7 @@
 #include <vector>
 #include "demo/demo.h"
 #include "demo/newton.h"
-#include "graphics/blitters.h"
+#include "graphics/display/blitters.h"
 #include "graphics/core.h"
 #include "vq/vq.h"
 #ifdef VQ_SUMMARY_SDL

@@ -27,7 +27,7 @@ struct StringDescriptor;
 // selection passes go on to the next driver (a display that would show
 // nothing refuses too); an exit that undoes any partial init and is safe to
 // call after every failure point and twice; and its entry in the platform's
-// driver list (graphics/<platform>/drivers.cpp), in the order of trial.
+// driver list (graphics/display/<platform>/drivers.cpp), in the order of trial.
 struct DisplayDriver {
     // Compared with VQGFX without regard to case.
     const char* name = nullptr;

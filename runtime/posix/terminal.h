@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "runtime/console_backend.h"
+#include "runtime/text_codes.h"
 
 namespace vq::terminal {
 
@@ -38,12 +39,9 @@ void set_close_grace_ms(int milliseconds);
 
 // --- Characters -----------------------------------------------------------------
 
-// Unicode of a code page 437 byte, control characters as their glyphs and 0 as
-// a space.
-uint16_t cp437_to_unicode(uint8_t ch);
-// The code page 437 byte of a code point, or -1 when it has none; 0x00-0x7F
-// map to themselves.
-int unicode_to_cp437(uint32_t code_point);
+// Code page 437 and Unicode (runtime/text_codes.h).
+using vq::cp437_to_unicode;
+using vq::unicode_to_cp437;
 // Appends the UTF-8 form of a UTF-16 unit as the terminal should show it: code
 // page 437 glyphs for control characters, U+FFFD for lone surrogates and '?'
 // for characters that take other than one terminal column.

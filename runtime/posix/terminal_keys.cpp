@@ -4,17 +4,11 @@
 // press, so the platform-neutral key translation works unchanged.
 #include <cstddef>
 #include "runtime/posix/terminal.h"
+#include "runtime/text_codes.h"
+#include "runtime/virtual_keys.h"
 
 namespace vq::terminal {
 namespace {
-
-// Virtual keys named here.
-constexpr uint16_t kVkBack = 0x08, kVkTab = 0x09, kVkClear = 0x0C, kVkReturn = 0x0D,
-                   kVkEscape = 0x1B, kVkPrior = 0x21, kVkNext = 0x22, kVkEnd = 0x23,
-                   kVkHome = 0x24, kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28,
-                   kVkInsert = 0x2D, kVkDelete = 0x2E, kVkNumpad0 = 0x60, kVkMultiply = 0x6A,
-                   kVkAdd = 0x6B, kVkSubtract = 0x6D, kVkDecimal = 0x6E, kVkDivide = 0x6F,
-                   kVkF1 = 0x70;
 
 // Virtual key -> scan code. Where several keys share a scan code, the first
 // row is the one a scan code maps back to.
@@ -258,36 +252,16 @@ int decode_at(const uint8_t* bytes, int count, bool final, InputRecord* record, 
               int depth);
 
 // UTF-8 character from bytes[0]; code page 437 keeps what it can show.
-int decode_utf8(const uint8_t* bytes, int count, bool final, InputRecord* record, bool* has_key) {
-    uint8_t lead = bytes[0];
-    int length;
-    uint32_t cp;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07;
-    } else {
+int decode_utf8_key(const uint8_t* bytes, int count, bool final, InputRecord* record,
+                    bool* has_key) {
+    uint32_t code_point = 0;
+    const int length = decode_utf8(bytes, static_cast<size_t>(count), &code_point);
+    if (length == 0) {  // the sequence goes on beyond these bytes
+        if (!final) return 0;
         *has_key = false;
         return 1;
     }
-    for (int i = 1; i < length; ++i) {
-        if (i >= count) {
-            if (!final) return 0;
-            *has_key = false;
-            return 1;
-        }
-        if ((bytes[i] & 0xC0) != 0x80) {
-            *has_key = false;
-            return i;
-        }
-        cp = (cp << 6) | (bytes[i] & 0x3F);
-    }
-    int c = unicode_to_cp437(cp);
+    const int c = unicode_to_cp437(code_point);
     *has_key = c >= 0;
     if (*has_key) *record = char_key(static_cast<uint8_t>(c));
     return length;
@@ -403,7 +377,7 @@ int decode_at(const uint8_t* bytes, int count, bool final, InputRecord* record, 
             *has_key = true;
             return 1;
         }
-        return decode_utf8(bytes, count, final, record, has_key);
+        return decode_utf8_key(bytes, count, final, record, has_key);
     }
     if (count < 2) {
         if (!final) return 0;

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
-#include "graphics/sdl/keyboard.h"
+#include "graphics/display/key_states.h"
+#include "graphics/display/sdl/keyboard.h"
 #include "runtime/console_backend.h"
 
 namespace {
@@ -24,21 +25,21 @@ TEST(SdlKeyboard, KeyInfo) {
         {SDL_SCANCODE_Q, 'a', false, 0x10, 'A', false},  // AZERTY: position Q, letter A
         {SDL_SCANCODE_1, '&', false, 0x02, '1', false},  // AZERTY digit row keeps its key
         {SDL_SCANCODE_0, '0', false, 0x0B, '0', false},
-        {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, false, 0x01, VK_ESCAPE, false},
-        {SDL_SCANCODE_UP, SDLK_UP, false, 0x48, VK_UP, true},
-        {SDL_SCANCODE_KP_8, SDLK_KP_8, false, 0x48, VK_UP, false},
-        {SDL_SCANCODE_KP_8, SDLK_KP_8, true, 0x48, VK_NUMPAD0 + 8, false},
-        {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, true, 0x53, VK_DECIMAL, false},
-        {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, false, 0x53, VK_DELETE, false},
-        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, false, 0x1C, VK_RETURN, true},
-        {SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, true, 0x35, VK_DIVIDE, true},
-        {SDL_SCANCODE_RCTRL, SDLK_RCTRL, false, 0x1D, VK_CONTROL, true},
-        {SDL_SCANCODE_LCTRL, SDLK_LCTRL, false, 0x1D, VK_CONTROL, false},
-        {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, false, 0x36, VK_SHIFT, false},
-        {SDL_SCANCODE_RALT, SDLK_RALT, false, 0x38, VK_MENU, true},
-        {SDL_SCANCODE_F10, SDLK_F10, false, 0x44, VK_F10, false},
-        {SDL_SCANCODE_F11, SDLK_F11, false, 0x57, VK_F11, false},
-        {SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR, false, 0x45, VK_NUMLOCK, true},
+        {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, false, 0x01, vq::kVkEscape, false},
+        {SDL_SCANCODE_UP, SDLK_UP, false, 0x48, vq::kVkUp, true},
+        {SDL_SCANCODE_KP_8, SDLK_KP_8, false, 0x48, vq::kVkUp, false},
+        {SDL_SCANCODE_KP_8, SDLK_KP_8, true, 0x48, vq::kVkNumpad0 + 8, false},
+        {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, true, 0x53, vq::kVkDecimal, false},
+        {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, false, 0x53, vq::kVkDelete, false},
+        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, false, 0x1C, vq::kVkReturn, true},
+        {SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, true, 0x35, vq::kVkDivide, true},
+        {SDL_SCANCODE_RCTRL, SDLK_RCTRL, false, 0x1D, vq::kVkControl, true},
+        {SDL_SCANCODE_LCTRL, SDLK_LCTRL, false, 0x1D, vq::kVkControl, false},
+        {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, false, 0x36, vq::kVkShift, false},
+        {SDL_SCANCODE_RALT, SDLK_RALT, false, 0x38, vq::kVkMenu, true},
+        {SDL_SCANCODE_F10, SDLK_F10, false, 0x44, vq::kVkF10, false},
+        {SDL_SCANCODE_F11, SDLK_F11, false, 0x57, vq::kVkF11, false},
+        {SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR, false, 0x45, vq::kVkNumlock, true},
         {SDL_SCANCODE_F13, SDLK_F13, false, 0, 0, false},  // unknown to a PC keyboard
     };
     for (const KeyCase& c : cases) {
@@ -111,13 +112,13 @@ TEST(SdlKeyboard, ControlKeyState) {
 
 TEST(SdlKeyboard, ScanKeyTableRows) {
     int previous = 0;
-    for (const ScanKeyRow& row : ScanKeyTable) {
-        EXPECT_GT(row.scan, previous) << "rows in scan-code order, each once";
-        EXPECT_LT(row.scan, 128);
-        EXPECT_NE(row.scan, 74);
-        EXPECT_NE(row.scan, 76);
-        EXPECT_NE(row.vk, 0);
-        previous = row.scan;
+    for (const vq::display::ScanKeyRow& row : vq::display::scan_key_table) {
+        EXPECT_GT(row.scan_code, previous) << "rows in scan-code order, each once";
+        EXPECT_LT(row.scan_code, 128);
+        EXPECT_NE(row.scan_code, 74);
+        EXPECT_NE(row.scan_code, 76);
+        EXPECT_NE(row.virtual_key, 0);
+        previous = row.scan_code;
     }
 }
 
@@ -154,7 +155,7 @@ TEST(SdlKeyboard, FillKeyStates) {
             fill_key_states(sdl, SDL_NUM_SCANCODES, numlock, states);
             for (int i = 0; i < 128; ++i) {
                 bool in_table = false;
-                for (const ScanKeyRow& row : ScanKeyTable) in_table |= row.scan == i;
+                for (const vq::display::ScanKeyRow& row : vq::display::scan_key_table) in_table |= row.scan_code == i;
                 bool want = false;
                 for (int s : c.set) want |= s == i;
                 if (!in_table) EXPECT_EQ(states[i], 0xEE) << "entry " << i << " is never written";

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include "graphics/core.h"
-#include "graphics/sdl/window.h"
+#include "graphics/display/sdl/window.h"
 #include "vq/vq.h"
 
 // SDL's software renderer keeps a little memory that the leak check cannot

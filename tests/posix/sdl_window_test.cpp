@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "graphics/core.h"
-#include "graphics/sdl/window.h"
+#include "graphics/display/sdl/window.h"
 #include "support/memory_console.h"
 #include "support/screen.h"
 #include "vq/vq.h"

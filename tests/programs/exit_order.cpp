@@ -1,7 +1,7 @@
 // Prints the order in which the exit handlers run: the graphics screen must be
 // closed (its driver's exit) before the global destructors.
 #include <cstdio>
-#include "graphics/driver_list.h"
+#include "graphics/display/driver_list.h"
 #include "vq/vq.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include "graphics/win32/window.h"
+#include "graphics/display/win32/window.h"
 #include "support/picture.h"
 #include "support/signal_files.h"
 #include "vq/vq.h"

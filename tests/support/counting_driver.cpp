@@ -1,5 +1,5 @@
 #include "support/counting_driver.h"
-#include "graphics/driver_list.h"
+#include "graphics/display/driver_list.h"
 #include "support/screen.h"
 
 namespace vqtest {

@@ -1,7 +1,7 @@
 #include "support/screen.h"
 #include <cstdlib>
 #include <string>
-#include "graphics/driver_list.h"
+#include "graphics/display/driver_list.h"
 #include "support/counting_driver.h"
 #include "vq/runtime.h"
 

@@ -10,10 +10,10 @@
 #include <tuple>
 #include <vector>
 #include "graphics/core.h"
-#include "graphics/driver_list.h"
-#include "graphics/win32/directdraw.h"
-#include "graphics/win32/drivers.h"
-#include "graphics/win32/window.h"
+#include "graphics/display/driver_list.h"
+#include "graphics/display/win32/directdraw.h"
+#include "graphics/display/win32/drivers.h"
+#include "graphics/display/win32/window.h"
 #include "support/screen.h"
 #include "vq/vq.h"
 
@@ -324,7 +324,7 @@ TEST_F(DirectDrawWindow, CloseRequestPostsCloseKey) {
     }
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(wait_until([] { return key_available() != 0; }));
-    EXPECT_EQ(pop_key(), w32::kCloseKey);
+    EXPECT_EQ(pop_key(), kKeyClose);
     EXPECT_TRUE(IsWindow(window));
 }
 

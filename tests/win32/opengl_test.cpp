@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 #include "graphics/core.h"
-#include "graphics/win32/drivers.h"
-#include "graphics/win32/window.h"
+#include "graphics/display/win32/drivers.h"
+#include "graphics/display/win32/window.h"
 #include "support/screen.h"
 #include "vq/vq.h"
 
@@ -171,7 +171,7 @@ TEST_F(OpenGlScreen, MessagesAreDispatchedOnlyInFlip) {
     PostMessageA(window, WM_CHAR, 'q', 1);
     EXPECT_EQ(pop_key(), 0);
     current_screen()->driver->flip();
-    EXPECT_EQ(pop_key(), w32::kCloseKey);
+    EXPECT_EQ(pop_key(), kKeyClose);
     EXPECT_EQ(pop_key(), 'q');
     EXPECT_TRUE(IsWindow(window));
 }

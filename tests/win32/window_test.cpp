@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 #include "graphics/core.h"
-#include "graphics/driver_list.h"
-#include "graphics/win32/drivers.h"
-#include "graphics/win32/window.h"
+#include "graphics/display/driver_list.h"
+#include "graphics/display/key_states.h"
+#include "graphics/display/win32/drivers.h"
+#include "graphics/display/win32/window.h"
 #include "support/screen.h"
 #include "vq/vq.h"
 
@@ -327,7 +328,7 @@ TEST(WindowLayer, RefreshRateReport) {
 
 TEST(WindowLayer, ScanKeyTableRows) {
     bool seen[128] = {};
-    for (const w32::ScanKeyRow& row : w32::scan_key_table) {
+    for (const display::ScanKeyRow& row : display::scan_key_table) {
         ASSERT_LT(row.scan_code, 128);
         EXPECT_FALSE(seen[row.scan_code]) << int(row.scan_code);
         seen[row.scan_code] = true;

@@ -1,6 +1,6 @@
 // Surface blitters, plain family: the conversion table, the per-pixel
 // conversions, the shared dirty-line loop, and select_blitter.
-#include "graphics/blitters.h"
+#include "graphics/display/blitters.h"
 #include <cstddef>
 #include <cstring>
 #include "graphics/core.h"

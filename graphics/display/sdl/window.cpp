@@ -1,10 +1,11 @@
 // The window layer shared by the SDL and OpenGL drivers.
-#include "graphics/sdl/window.h"
+#include "graphics/display/sdl/window.h"
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include "graphics/core.h"
-#include "graphics/sdl/keyboard.h"
+#include "graphics/display/window_rules.h"
+#include "graphics/display/sdl/keyboard.h"
 #include "runtime/platform.h"
 #include "vq/console.h"
 
@@ -42,7 +43,7 @@ void handle_key_down(const SDL_KeyboardEvent& event) {
     const KeyInfo key = key_info(k.scancode, k.sym, k.mod & KMOD_NUM);
     if (!key.scan) return;
     const bool system_key = alt && !ctrl;
-    if (system_key && key.vk == VK_RETURN) {
+    if (system_key && key.vk == kVkReturn) {
         if (w.active.load(std::memory_order_relaxed) && !event.repeat) full_screen_switch();
         return;
     }
@@ -59,7 +60,7 @@ void handle_window_event(const SDL_WindowEvent& event) {
     WindowState& w = window_state;
     switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
-        post_key(kWindowCloseKey);  // the window stays open; the program decides
+        post_key(kKeyClose);  // the window stays open; the program decides
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: activate(1); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: activate(0); break;
@@ -277,7 +278,7 @@ void handle_event(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
         // The texture lost its contents: convert and upload everything again.
-        mark_all_dirty();
+        display::mark_all_dirty(w.screen);
         w.repaint = true;
         break;
     default: break;
@@ -292,35 +293,27 @@ void read_key_states() {
     sdl_keyboard::fill_key_states(state, count, SDL_GetModState() & KMOD_NUM, w.screen->key_states);
 }
 
-void mark_all_dirty() {
-    ScreenContext* s = window_state.screen;
-    if (s) std::memset(s->dirty, 1, static_cast<size_t>(s->height) * s->scanline_factor);
-}
-
 void activate(int active) {
     WindowState& w = window_state;
     w.active.store(active, std::memory_order_relaxed);
-    if (w.screen) std::memset(w.screen->key_states, 0, 128);
-    w.buttons.store(0, std::memory_order_relaxed);
-    mark_all_dirty();
+    display::activation_changed(w.screen, w.buttons);
     w.repaint = true;
 }
 
+namespace {
+
+int reopen_screen() { return window_state.switch_screen ? window_state.switch_screen() : -1; }
+void flip_full_screen() { window_state.flags.fetch_xor(kScreenFullScreen, std::memory_order_relaxed); }
+
+}  // namespace
+
 void full_screen_switch() {
     WindowState& w = window_state;
-    if (w.flags.load(std::memory_order_relaxed) & kScreenNoSwitch) return;
-    w.flags.fetch_xor(kScreenFullScreen, std::memory_order_relaxed);
-    if (!w.switch_screen || w.switch_screen() != 0) {
-        w.flags.fetch_xor(kScreenFullScreen, std::memory_order_relaxed);
-        if (w.switch_screen) w.switch_screen();
-    }
-    if (ScreenContext* s = w.screen) {
-        for (int i = 0; i < 256; ++i) {
-            const uint32_t c = s->device_palette[i];
-            set_palette(i, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-        }
-    }
-    mark_all_dirty();
+    const display::ScreenSwitch layer = {.close = nullptr,
+                                         .open = reopen_screen,
+                                         .flip_full_screen = flip_full_screen,
+                                         .set_palette = set_palette};
+    if (!display::switch_full_screen(w.flags.load(std::memory_order_relaxed), layer, w.screen)) return;
     w.active.store(1, std::memory_order_relaxed);
     w.repaint = true;
 }

@@ -1,7 +1,7 @@
 // Driver choice: the Null driver, the platform's list and the VQGFX passes.
 #include <cstdlib>
 #include <span>
-#include "graphics/driver_list.h"
+#include "graphics/display/driver_list.h"
 #include "runtime/platform.h"
 
 namespace vq {

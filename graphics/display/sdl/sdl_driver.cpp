@@ -10,10 +10,11 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
-#include "graphics/blitters.h"
+#include "graphics/display/blitters.h"
 #include "graphics/core.h"
-#include "graphics/sdl/drivers.h"
-#include "graphics/sdl/window.h"
+#include "graphics/display/sdl/drivers.h"
+#include "graphics/display/window_rules.h"
+#include "graphics/display/sdl/window.h"
 #include "runtime/platform.h"
 
 namespace vq {
@@ -134,7 +135,8 @@ void convert_dirty_lines() {
 
 void refresh_cycle() {
     // The texture holds colours, not indices: a palette change redraws all.
-    if (window_state.palette_changed.exchange(0, std::memory_order_acquire)) mark_all_dirty();
+    if (window_state.palette_changed.exchange(0, std::memory_order_acquire))
+        display::mark_all_dirty(window_state.screen);
     convert_dirty_lines();
     read_key_states();
     apply_requests();
@@ -169,7 +171,7 @@ void refresh_thread() {
         return;
     }
     lock();
-    mark_all_dirty();
+    display::mark_all_dirty(window_state.screen);
     unlock();
     // Active before the program goes on, as a window that just opened is.
     window_state.active.store(1, std::memory_order_relaxed);

@@ -13,10 +13,9 @@
 #include <cstdint>
 #include <mutex>
 #include "vq/graphics.h"
+#include "vq/keys.h"
 
 namespace vq::sdl_window {
-
-constexpr int kWindowCloseKey = 0x6BFF;
 
 struct WindowState {
     SDL_Window* window;
@@ -80,8 +79,6 @@ void handle_event(const SDL_Event& event);
 // Owner thread: copies SDL's keyboard state into the key-state array (only
 // while the application is active).
 void read_key_states();
-// Marks every window line dirty.
-void mark_all_dirty();
 // Activation change: clears key states and buttons and redraws everything.
 void activate(int active);
 // The full-screen switch (Alt+Enter, maximise).

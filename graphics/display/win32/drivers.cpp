@@ -1,6 +1,6 @@
 // The Windows driver list, in trial order: "DirectX", "GDI", "OpenGL".
-#include "graphics/driver_list.h"
-#include "graphics/win32/drivers.h"
+#include "graphics/display/driver_list.h"
+#include "graphics/display/win32/drivers.h"
 
 namespace vq {
 

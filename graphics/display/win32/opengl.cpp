@@ -5,8 +5,8 @@
 #include <windows.h>
 #include <cstdlib>
 #include "graphics/core.h"
-#include "graphics/win32/drivers.h"
-#include "graphics/win32/window.h"
+#include "graphics/display/win32/drivers.h"
+#include "graphics/display/win32/window.h"
 
 namespace vq::win32 {
 

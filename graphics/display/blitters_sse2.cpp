@@ -5,7 +5,7 @@
 #include <emmintrin.h>
 #include <cstddef>
 #include <cstring>
-#include "graphics/blitters.h"
+#include "graphics/display/blitters.h"
 #include "graphics/core.h"
 
 namespace vq {

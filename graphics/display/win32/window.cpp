@@ -1,12 +1,14 @@
 // The window layer: window_start / window_stop, the refresh thread, the window
 // procedure and the shared driver operations (lock, palette store, timed
 // retrace wait, mouse, title).
-#include "graphics/win32/window.h"
+#include "graphics/display/win32/window.h"
 #include <process.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include "graphics/core.h"
+#include "graphics/display/key_states.h"
+#include "graphics/display/window_rules.h"
 #include "vq/console.h"
 #include "vq/graphics.h"
 
@@ -71,60 +73,27 @@ LRESULT key_down_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam
     if (code > 255) post_repeated(code, repeat);
     // F10 and Alt would hand the keyboard to the system menu; Alt+F4 would
     // close the window instead of reporting the close key.
-    if (virtual_key == VK_F10 || virtual_key == VK_MENU || code == kCloseKey) return 0;
+    if (virtual_key == VK_F10 || virtual_key == VK_MENU || code == kKeyClose) return 0;
     return DefWindowProcA(window, message, wparam, lparam);
 }
+
+void flip_full_screen() { window_state.flags ^= kScreenFullScreen; }
+void close_window() { window_state.hooks.close_window(); }
+int open_window() { return window_state.hooks.open_window(); }
 
 // Alt+Enter or maximise: reopen the window with the full-screen bit flipped,
 // falling back to the previous mode when that fails.
 LRESULT full_screen_switch() {
     WindowState& w = window_state;
-    if (w.flags & kScreenNoSwitch) return 0;
-    w.hooks.close_window();
-    w.flags ^= kScreenFullScreen;
-    if (w.hooks.open_window() != 0) {
-        w.hooks.close_window();
-        w.flags ^= kScreenFullScreen;
-        w.hooks.open_window();
-    }
-    if (ScreenContext* s = screen_context) {
-        for (int i = 0; i < 256; ++i) {
-            const uint32_t c = s->device_palette[i];
-            set_palette(i, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-        }
-    }
-    mark_all_dirty();
-    w.active = 1;
+    const display::ScreenSwitch layer = {.close = close_window,
+                                         .open = open_window,
+                                         .flip_full_screen = flip_full_screen,
+                                         .set_palette = set_palette};
+    if (display::switch_full_screen(w.flags, layer, screen_context)) w.active = 1;
     return 0;
 }
 
 }  // namespace
-
-// Rows: scan code, virtual key, second virtual key.
-const ScanKeyRow scan_key_table[86] = {
-    {1, VK_ESCAPE, 0},
-    {2, '1', 0}, {3, '2', 0}, {4, '3', 0}, {5, '4', 0}, {6, '5', 0},
-    {7, '6', 0}, {8, '7', 0}, {9, '8', 0}, {10, '9', 0}, {11, '0', 0},
-    {12, VK_OEM_MINUS, VK_SUBTRACT}, {13, VK_OEM_PLUS, 0}, {14, VK_BACK, 0}, {15, VK_TAB, 0},
-    {16, 'Q', 0}, {17, 'W', 0}, {18, 'E', 0}, {19, 'R', 0}, {20, 'T', 0},
-    {21, 'Y', 0}, {22, 'U', 0}, {23, 'I', 0}, {24, 'O', 0}, {25, 'P', 0},
-    {26, VK_OEM_4, 0}, {27, VK_OEM_6, 0}, {28, VK_RETURN, 0}, {29, VK_CONTROL, 0},
-    {30, 'A', 0}, {31, 'S', 0}, {32, 'D', 0}, {33, 'F', 0}, {34, 'G', 0},
-    {35, 'H', 0}, {36, 'J', 0}, {37, 'K', 0}, {38, 'L', 0},
-    {39, VK_OEM_1, 0}, {40, VK_OEM_7, 0}, {41, VK_OEM_3, 0}, {42, VK_SHIFT, 0}, {43, VK_OEM_5, 0},
-    {44, 'Z', 0}, {45, 'X', 0}, {46, 'C', 0}, {47, 'V', 0}, {48, 'B', 0}, {49, 'N', 0}, {50, 'M', 0},
-    {51, VK_OEM_COMMA, 0}, {52, VK_OEM_PERIOD, 0}, {53, VK_OEM_2, VK_DIVIDE}, {54, VK_SHIFT, 0},
-    {55, VK_MULTIPLY, 0}, {56, VK_MENU, 0}, {57, VK_SPACE, 0}, {58, VK_CAPITAL, 0},
-    {59, VK_F1, 0}, {60, VK_F2, 0}, {61, VK_F3, 0}, {62, VK_F4, 0}, {63, VK_F5, 0},
-    {64, VK_F6, 0}, {65, VK_F7, 0}, {66, VK_F8, 0}, {67, VK_F9, 0}, {68, VK_F10, 0},
-    {69, VK_NUMLOCK, 0}, {70, VK_SCROLL, 0},
-    {71, VK_HOME, VK_NUMPAD7}, {72, VK_UP, VK_NUMPAD8}, {73, VK_PRIOR, VK_NUMPAD9},
-    {75, VK_LEFT, VK_NUMPAD4}, {77, VK_RIGHT, VK_NUMPAD6}, {78, VK_ADD, 0},
-    {79, VK_END, VK_NUMPAD1}, {80, VK_DOWN, VK_NUMPAD2}, {81, VK_NEXT, VK_NUMPAD3},
-    {82, VK_INSERT, VK_NUMPAD0}, {83, VK_DELETE, VK_DECIMAL},
-    {87, VK_F11, 0}, {88, VK_F12, 0},
-    {125, VK_LWIN, 0}, {126, VK_RWIN, 0}, {127, VK_APPS, 0},
-};
 
 void clear_window_state() {
     WindowState& w = window_state;
@@ -326,16 +295,9 @@ void read_key_states() {
     if (!s || !s->key_states || !window_state.active) return;
     BYTE keys[256];
     if (!GetKeyboardState(keys)) return;
-    for (const ScanKeyRow& row : scan_key_table) {
-        const bool down = key_pressed(keys, row.virtual_key) ||
-                          (row.second_key && key_pressed(keys, row.second_key));
-        s->key_states[row.scan_code] = down ? 1 : 0;
-    }
-}
-
-void mark_all_dirty() {
-    ScreenContext* s = screen_context;
-    if (s && s->dirty) byte_fill(s->dirty, 1, static_cast<size_t>(s->height) * s->scanline_factor);
+    bool down[256];
+    for (int i = 0; i < 256; ++i) down[i] = key_pressed(keys, i);
+    display::fill_key_states(down, s->key_states);
 }
 
 int ansi_to_oem437(unsigned char ch) {
@@ -370,17 +332,14 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         }
         break;
     case WM_CLOSE:
-        post_key(kCloseKey);
+        post_key(kKeyClose);
         return 0;
     case WM_PAINT:
         if (w.hooks.repaint) w.hooks.repaint();
         break;
     case WM_ACTIVATEAPP:
         w.active = wparam != 0;
-        if (ScreenContext* s = screen_context)
-            if (s->key_states) std::memset(s->key_states, 0, 128);
-        mouse_buttons = 0;
-        mark_all_dirty();
+        display::activation_changed(screen_context, mouse_buttons);
         break;
     case WM_LBUTTONDOWN: mouse_buttons |= kMouseLeft; break;
     case WM_LBUTTONUP: mouse_buttons &= ~kMouseLeft; break;

@@ -1,6 +1,6 @@
 // The Linux driver list, in trial order: "SDL", "OpenGL".
-#include "graphics/driver_list.h"
-#include "graphics/sdl/drivers.h"
+#include "graphics/display/driver_list.h"
+#include "graphics/display/sdl/drivers.h"
 
 namespace vq {
 

@@ -5,8 +5,8 @@
 #include <SDL.h>
 #include <cstdlib>
 #include "graphics/core.h"
-#include "graphics/sdl/drivers.h"
-#include "graphics/sdl/window.h"
+#include "graphics/display/sdl/drivers.h"
+#include "graphics/display/sdl/window.h"
 
 namespace vq {
 

@@ -5,7 +5,8 @@
 #include <windows.h>
 #include <atomic>
 #include <cstdint>
-#include "graphics/blitters.h"
+#include "graphics/display/blitters.h"
+#include "vq/keys.h"
 
 namespace vq::win32 {
 
@@ -19,8 +20,6 @@ struct WindowHooks {
 
 // Mouse button bits.
 constexpr int kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 4;
-// The key code posted when the window is asked to close.
-constexpr int kCloseKey = 0x6BFF;
 
 // The window state. Every driver's init clears it first (clear_window_state).
 struct WindowState {
@@ -77,16 +76,6 @@ void drain_messages();
 void run_refresh_loop(HANDLE start_event, void (*update)());
 // Reads the keyboard into the screen's key-state array (only while active).
 void read_key_states();
-// Marks every window line dirty (the next refresh redraws everything).
-void mark_all_dirty();
-
-// Scan-code rows: a key-state entry is 1 while either virtual key is down.
-struct ScanKeyRow {
-    uint8_t scan_code;
-    uint8_t virtual_key;
-    uint8_t second_key;  // 0 = none
-};
-extern const ScanKeyRow scan_key_table[86];
 
 // The window procedure (exposed for tests that call it with crafted messages).
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

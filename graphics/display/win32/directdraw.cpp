@@ -8,9 +8,10 @@
 #include <dinput.h>
 #include <cstdlib>
 #include "graphics/core.h"
-#include "graphics/win32/directdraw.h"
-#include "graphics/win32/drivers.h"
-#include "graphics/win32/window.h"
+#include "graphics/display/win32/directdraw.h"
+#include "graphics/display/win32/drivers.h"
+#include "graphics/display/win32/window.h"
+#include "graphics/display/window_rules.h"
 
 namespace vq::win32 {
 
@@ -337,7 +338,7 @@ void refresh() {
     // A restored surface has lost its pixels: every line is drawn again.
     bool restored = restore_if_lost(dd.primary);
     if (!full_screen()) restored = restore_if_lost(dd.back) || restored;
-    if (restored) mark_all_dirty();
+    if (restored) display::mark_all_dirty(screen_context);
 
     if (w.palette_changed && dd.palette) {
         PALETTEENTRY entries[256];

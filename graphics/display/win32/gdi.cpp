@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include "graphics/core.h"
-#include "graphics/win32/drivers.h"
-#include "graphics/win32/window.h"
+#include "graphics/display/win32/drivers.h"
+#include "graphics/display/win32/window.h"
 
 namespace vq::win32 {
 

@@ -1,0 +1,36 @@
+// The mouse operations of the hook table: the driver's pointer, read and
+// moved under the drawing lock.
+#include "graphics/mouse.h"
+#include "graphics/core.h"
+#include "vq/console.h"
+
+namespace vq {
+
+int get_mouse_state(int* x, int* y, int* wheel, int* buttons) {
+    int local_wheel, local_buttons;
+    if (!wheel) wheel = &local_wheel;
+    if (!buttons) buttons = &local_buttons;
+    ScreenContext* s = screen_context;
+    if (s && s->driver->get_mouse && x && y) {
+        begin_draw();
+        const int r = s->driver->get_mouse(x, y, wheel, buttons);
+        end_draw();
+        if (r == 0) return 0;
+    }
+    if (x) *x = -1;
+    if (y) *y = -1;
+    *wheel = -1;
+    *buttons = -1;
+    return kErrIllegalCall;
+}
+
+int set_mouse_state(int x, int y, int cursor) {
+    ScreenContext* s = screen_context;
+    if (!s || !s->driver->set_mouse) return kErrIllegalCall;
+    begin_draw();
+    s->driver->set_mouse(x, y, cursor);
+    end_draw();
+    return 0;
+}
+
+}  // namespace vq
