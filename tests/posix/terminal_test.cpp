@@ -132,6 +132,9 @@ const DecodeCase kDecodeCases[] = {
     {"euro_not_in_cp437", "\xe2\x82\xac", false, 3, false, 0, 0, 0, 0},
     {"stray_continuation", "\xa9", false, 1, false, 0, 0, 0, 0},
     {"bad_continuation", "\xc3" "a", false, 1, false, 0, 0, 0, 0},
+    // An overlong form is no character, not even the one it spells.
+    {"overlong_a_dropped", "\xe0\x81\x81", false, 3, false, 0, 0, 0, 0},
+    {"overlong_nul_dropped", "\xc0\x80", false, 2, false, 0, 0, 0, 0},
 };
 
 class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
