@@ -56,7 +56,9 @@ TEST_P(Utf8Test, TakesTheSequenceAndNoMore) {
     const int taken = decode_utf8(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(),
                                   &character);
     EXPECT_EQ(taken, c.taken);
-    if (c.taken) EXPECT_EQ(character, c.character) << std::hex << character;
+    if (c.taken) {
+        EXPECT_EQ(character, c.character) << std::hex << character;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TextCodes, Utf8Test, ::testing::ValuesIn(kUtf8Cases),
