@@ -54,7 +54,9 @@ int translate_key_event(char ch, int scan_code, int virtual_key, int control_sta
 
 // Line input: edits text in place until Enter, echoing it at the cursor.
 // text must be a descriptor the caller owns (not the shared empty string).
-void edit_line(StringDescriptor* text);
+// Returns 0, or 4 when memory ran short: keys that found no room were
+// dropped and text holds the rest of the line.
+int edit_line(StringDescriptor* text);
 // Moves the cursor d cells, wrapping across lines; one cell past the end of
 // the screen scrolls it.
 void move_cursor_cells(int* column, int* row, int d, int columns, int rows);
