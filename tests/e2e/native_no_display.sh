@@ -50,8 +50,10 @@ done
 
 # --- input from a pipe ----------------------------------------------------------
 start_pane "SECONDS=0; echo x | $no_display $demo; s=\$?; echo SECONDS=\$SECONDS; (exit \$s)"
-check "piped input ends it with status 0" wait_for "EXIT=0" 10
+check "piped input ends it with status 0" wait_for "EXIT=0" 30
 seconds=$(screen_text | sed -n 's/^SECONDS=\([0-9]*\)$/\1/p' | tail -1)
-check "ended at once (took ${seconds:-?} s)" test "${seconds:-99}" -le 3
+# "At once" is after the demo has computed its colours: a second natively, several
+# under the sanitizers on a loaded machine; a wait for a key would take for ever.
+check "ended at once (took ${seconds:-?} s)" test "${seconds:-99}" -le 12
 
 finish
