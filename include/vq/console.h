@@ -75,8 +75,11 @@ void view_print_range(int* first, int* last);
 // text must be a descriptor the caller owns: start from `StringDescriptor
 // line{}` (or one holding the starting text); afterwards line.data holds the
 // result, malloc'ed, which the caller frees with string_set(&line, nullptr,
-// 0). The shared empty string and null are refused (nothing happens).
-void edit_line(StringDescriptor* text);
+// 0). The shared empty string and null are refused (error 1, nothing happens).
+// Returns 0, or 4 when memory ran short: keys that found no room were dropped
+// and text holds the rest of the line (or, when it could not even be copied
+// for editing, is left as it was).
+int edit_line(StringDescriptor* text);
 
 // ---- Device print (print zones) --------------------------------------------
 // Prints a string to a device and ends it with an end mark: 0 nothing,

@@ -35,9 +35,9 @@ char** runtime_argv();
 [[noreturn]] void end_program(int status);
 
 // ---- Errors -----------------------------------------------------------------
-// Calls that can fail set a run-time error code and keep it until another
-// failure overwrites it (success does not clear it): clear it with
-// set_error_code(0) before a call whose failure you want to see.
+// Calls that can fail set the run-time error code on every call: 0 when the
+// call succeeded, so error_code() right after a call tells how it went (the
+// only way for set_screen_mode, which has no result).
 constexpr int kErrIllegalCall = 1;  // bad argument, no screen, no display
 constexpr int kErrOutOfStrings = 4;  // line input could not allocate its result
 int error_code();
