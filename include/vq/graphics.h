@@ -83,7 +83,10 @@ constexpr int kScreenAtExit = static_cast<int>(0x80000000u);  // used by the run
 // (nothing changes) or when no display could be opened (the screen is then
 // in text mode).
 // The environment variable VQGFX names the display to try first ("null" for
-// none). The run-time closes an open screen by itself at exit.
+// none). On Linux a window needs the desktop that DISPLAY or WAYLAND_DISPLAY
+// names (other SDL video backends only when SDL_VIDEODRIVER names one);
+// without it no display opens. The run-time closes an open screen by itself
+// at exit.
 void set_screen_mode(int mode, int depth, int pages, int flags, int refresh_rate);
 
 // ---- Colours ----------------------------------------------------------------
