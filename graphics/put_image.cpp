@@ -48,7 +48,7 @@ void use_blend_family(const BlendFamily* family) {
 
 void fill_blend_routine_table(int depth) {
     const BlendFamily& f = forced_family ? *forced_family : *best_blend_family();
-    const int c = depth_class(depth);
+    const DepthClass c = depth_class(depth);
     BlendRoutineTable& t = blend_routine_table;
     t.depth = depth;
     t.copy = f.copy[c];
@@ -132,14 +132,14 @@ int transfer(ImageHeader* target, float x, float y, const ImageHeader* source, i
     if (s->depth != blend_routine_table.depth) fill_blend_routine_table(s->depth);
     const BlendRoutineTable& t = blend_routine_table;
     BlendRoutine routine = t.copy;
-    switch (static_cast<unsigned>(mode)) {
-        case 0: routine = t.transparent; break;
-        case 1: routine = t.copy; break;
-        case 2: routine = t.invert; break;
-        case 3: routine = t.bit_and; break;
-        case 4: routine = t.bit_or; break;
-        case 5: routine = t.bit_xor; break;
-        case 6:
+    switch (static_cast<PutMode>(static_cast<unsigned>(mode))) {
+        case PutMode::transparent: routine = t.transparent; break;
+        case PutMode::copy: routine = t.copy; break;
+        case PutMode::invert: routine = t.invert; break;
+        case PutMode::bit_and: routine = t.bit_and; break;
+        case PutMode::bit_or: routine = t.bit_or; break;
+        case PutMode::bit_xor: routine = t.bit_xor; break;
+        case PutMode::alpha:
             if (alpha < 0) {
                 routine = t.alpha_per_pixel;
             } else if (alpha == 0) {
@@ -149,11 +149,11 @@ int transfer(ImageHeader* target, float x, float y, const ImageHeader* source, i
                 routine = alpha == 255 ? t.transparent : t.alpha_constant;
             }
             break;
-        case 7:
+        case PutMode::custom:
             blend_routine_table.blender = blender;
             routine = blender ? t.custom : t.copy;  // no blender: a plain copy
             break;
-        default: break;
+        default: break;  // other modes copy
     }
 
     const int x0 = static_cast<int>(bx), y0 = static_cast<int>(by);

@@ -140,9 +140,12 @@ int capture_init(const char*, int, int, int, int, int) { return 0; }
 void capture_exit() { capture_visible_page(); }
 void nothing() {}
 void no_palette(int, int, int, int) {}
-const vq::DisplayDriver capture_driver = {"Capture", capture_init, capture_exit, nothing, nothing,
-                                          no_palette, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                          nullptr, {}};
+const vq::DisplayDriver capture_driver = {.name = "Capture",
+                                          .init = capture_init,
+                                          .exit = capture_exit,
+                                          .lock = nothing,
+                                          .unlock = nothing,
+                                          .set_palette = no_palette};
 const vq::DisplayDriver* const capture_list[] = {&capture_driver, nullptr};
 
 // The platform's OpenGL driver with a flip that first reads the frame back.

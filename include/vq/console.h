@@ -21,7 +21,9 @@ namespace vq {
 // CR returns to column 1. Text that runs past the last row of the
 // view-print range scrolls the range up. mode: 0 (bit 3, value 8, with
 // length 0 only settles a line that a print filling the last row still
-// owes). Console output redirected to a file or pipe is written unchanged.
+// owes). Console output redirected to a file or pipe is written as it is
+// (on Linux a CR LF pair as LF), after what the program has printed through
+// the C library.
 void print_bytes(const uint8_t* bytes, int length, int mode);
 // The same for 16-bit characters (UTF-16); on a graphics screen characters
 // outside code page 437 print as '?'.

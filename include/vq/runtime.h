@@ -67,7 +67,11 @@ void clear_display(int mode);
 // on a graphics screen), (scan code << 8) | 0xFF a key without a character
 // (arrows, function keys), kKeyClose (0x6BFF) when the user closes the window
 // or the console. 0 means no key. On a graphics screen the keys come from its
-// window, on the console from the console.
+// window, on the console from the console. On Linux, console input from a
+// file or pipe is read as typed keys and its end closes the console
+// (kKeyClose, once). Once console keys have been read, SIGTERM and SIGHUP
+// close it too; a program that has not ended 5 s later, or gets a second
+// such signal, is then ended by the signal.
 
 // 1 when a key waits, else 0. Does not remove it.
 int key_available();
