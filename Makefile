@@ -20,6 +20,9 @@ demo-win: setup
 bench: setup
 	@cmake --preset bench >/dev/null && cmake --build build/bench -j$(JOBS)
 	@scripts/run-bench build/bench
+	@cmake --preset win32-bench >/dev/null && cmake --build build/win32-bench -j$(JOBS) --target bench_summary
+	@echo "=== bench_summary.exe (32-bit Windows build under Wine) ==="
+	@scripts/wine-run build/win32-bench/bench/bench_summary.exe
 
 native win32 asan tsan: setup
 	@scripts/test-all $@

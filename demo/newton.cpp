@@ -3,7 +3,7 @@
 #include "demo/newton.h"
 #include <climits>
 #include <cmath>
-#include "runtime/platform.h"
+#include <iterator>
 
 namespace demo {
 
@@ -82,19 +82,57 @@ const ShadeTable& shade_table() {
     return table;
 }
 
-bool NewtonBasins::vector_available() {
-#if defined(__x86_64__)
-    // Bit for bit the same as the straightforward loop with SSE2 doubles; the
-    // x87 unit of the 32-bit build rounds differently, so it keeps the scalar
-    // path.
-    return vq::platform::cpu_has_avx2() && vq::platform::cpu_has_fma();
+namespace {
+
+bool has_avx2_and_fma() {
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #else
     return false;
 #endif
 }
 
+bool has_sse2() {
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2");
+#else
+    return false;
+#endif
+}
+
+#if defined(__i386__) || defined(__x86_64__)
+const NewtonRoutine routines[] = {
+    {"avx2+fma", has_avx2_and_fma, newton_column_avx2},
+    {"sse2", has_sse2, newton_column_sse2},
+};
+#endif
+
+}  // namespace
+
+const NewtonRoutine* newton_routines(int& count) {
+#if defined(__i386__) || defined(__x86_64__)
+    count = static_cast<int>(std::size(routines));
+    return routines;
+#else
+    count = 0;
+    return nullptr;
+#endif
+}
+
+const NewtonRoutine* best_newton_routine() {
+    int count = 0;
+    const NewtonRoutine* list = newton_routines(count);
+    for (int i = 0; i < count; ++i)
+        if (list[i].supported()) return &list[i];
+    return nullptr;
+}
+
+bool NewtonBasins::vector_available() { return best_newton_routine() != nullptr; }
+
 NewtonBasins::NewtonBasins(NewtonMethod method, int workers)
-    : vector_(method != NewtonMethod::scalar && vector_available()),
+    : vector_(method != NewtonMethod::scalar ? best_newton_routine() : nullptr),
       xs_(grid_x()),
       ys_(grid_y()),
       columns_(static_cast<int>(xs_.size())),
@@ -127,12 +165,9 @@ bool NewtonBasins::compute_next_column() {
     if (column >= columns_) return false;
     uint32_t* out = colours_.data() + static_cast<size_t>(column) * rows_;
     const double x = xs_[column];
-#if defined(__x86_64__)
     if (vector_) {
-        newton_column_avx2(x, ys_.data(), rows_, out, shade_table());
-    } else
-#endif
-    {
+        vector_->column(x, ys_.data(), rows_, out, shade_table());
+    } else {
         for (int row = 0; row < rows_; ++row) out[row] = newton_iterate(x, ys_[row]).colour;
     }
     {
@@ -151,13 +186,11 @@ void NewtonBasins::wait_for_column(int column) {
     }
 }
 
-uint32_t NewtonBasins::next_colour() {
-    if (next_ >= ready_end_) {
-        if (next_ >= colours_.size()) return 0;
-        const int column = static_cast<int>(next_ / rows_);
-        wait_for_column(column);
-        ready_end_ = static_cast<size_t>(column + 1) * rows_;
-    }
+uint32_t NewtonBasins::next_colour_waiting() {
+    if (next_ >= colours_.size()) return 0;
+    const int column = static_cast<int>(next_ / rows_);
+    wait_for_column(column);
+    ready_end_ = static_cast<size_t>(column + 1) * rows_;
     return colours_[next_++];
 }
 

@@ -69,8 +69,28 @@ const ShadeTable& shade_table();
 enum class NewtonMethod {
     automatic,  // vector where the processor allows it, else scalar
     scalar,     // newton_iterate for every start value
-    vector,     // the vector routine (only where vector_available())
+    vector,     // the best vector routine (only where vector_available())
 };
+
+// The colours of the start values (x, ys[i]), i < count, several lanes at a
+// time: the same colours as newton_iterate.
+using NewtonColumn = void (*)(double x, const double* ys, int count, uint32_t* colours,
+                              const ShadeTable& shades);
+void newton_column_avx2(double x, const double* ys, int count, uint32_t* colours,
+                        const ShadeTable& shades);
+void newton_column_sse2(double x, const double* ys, int count, uint32_t* colours,
+                        const ShadeTable& shades);
+
+// A vector routine, and whether this processor and system run it.
+struct NewtonRoutine {
+    const char* name;
+    bool (*supported)();
+    NewtonColumn column;
+};
+// The vector routines of this build, best first; `count` is set to their number.
+const NewtonRoutine* newton_routines(int& count);
+// The best routine this processor runs, or null.
+const NewtonRoutine* best_newton_routine();
 
 // Computes every start value's colour ahead, on worker threads and on the
 // reading thread whenever it waits, and hands the colours out in loop order.
@@ -85,7 +105,7 @@ public:
 
     // The colour of the next start value in loop order; waits until it is
     // computed. 0 once every start value has been handed out.
-    uint32_t next_colour();
+    uint32_t next_colour() { return next_ < ready_end_ ? colours_[next_++] : next_colour_waiting(); }
     // Every colour in loop order, once all are computed.
     const std::vector<uint32_t>& colours();
 
@@ -93,10 +113,11 @@ public:
     static bool vector_available();
 
 private:
+    uint32_t next_colour_waiting();
     bool compute_next_column();
     void wait_for_column(int column);
 
-    bool vector_;
+    const NewtonRoutine* vector_;  // null: scalar
     std::fenv_t environment_;  // the creating thread's floating-point set-up
     const std::vector<double>& xs_;
     const std::vector<double>& ys_;
@@ -109,10 +130,6 @@ private:
     size_t next_ = 0, ready_end_ = 0;
     std::vector<std::thread> workers_;
 };
-
-// The vector routine: the colours of the start values (x, ys[i]), i < count.
-void newton_column_avx2(double x, const double* ys, int count, uint32_t* colours,
-                        const ShadeTable& shades);
 
 // The animation's scroll: offset moves by direction * 0.25 and the direction
 // turns when the offset passes above 0 or below -450.

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include "graphics/core.h"
 #include "graphics/text.h"
-#include "graphics/text.h"
 #include "vq/console.h"
 
 namespace vq {
@@ -87,6 +86,14 @@ void set_pages(int work, int visible) {
     begin_draw();
     s->visible_pixels = s->pages[visible];
     mark_lines_dirty(s, 0, s->height);
+    end_draw();
+}
+
+void flip() {
+    ScreenContext* s = screen_context;
+    if (!s || !s->driver || !s->driver->flip) return;
+    begin_draw();
+    s->driver->flip();
     end_draw();
 }
 

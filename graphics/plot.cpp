@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include "graphics/core.h"
 
@@ -35,12 +36,57 @@ bool reserve_lines(ScreenContext* s, int height) {
 
 // Rounds half away from zero, exactly (the sum is formed in double, where it
 // cannot round). NaN and values beyond the limit go to the limit.
-int round_coordinate(float v) {
-    if (std::isnan(v)) return -kPixelLimit;
-    double d = v;
-    if (d > kPixelLimit) d = kPixelLimit;
-    if (d < -kPixelLimit) d = -kPixelLimit;
-    return static_cast<int>(d > 0 ? d + 0.5 : d - 0.5);
+inline int round_coordinate(float v) {
+    constexpr float limit = kPixelLimit;
+    if (v >= -limit && v <= limit) {  // false for NaN
+        const double d = v;
+        return static_cast<int>(d > 0 ? d + 0.5 : d - 0.5);
+    }
+    return v > 0 ? kPixelLimit : -kPixelLimit;
+}
+
+// The coordinate v in pixels from the clip origin `origin`, kept inside the
+// limit whatever the origin holds.
+inline int pixel_coordinate(float v, int origin) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{round_coordinate(v)} + origin, -kPixelLimit, kPixelLimit));
+}
+
+// Whether the image is the current target, selected with its present header.
+inline bool image_still_selected(const ScreenContext* s, const ImageHeader* image) {
+    return s->target == image && (s->flags & kFlagImageTarget) &&
+           image->bpp_and_width == selected_width_word && image->image_height == selected_height_word;
+}
+
+// resolve_points on the open screen.
+inline void apply_coordinate_flags(ScreenContext* s, int coordinate_flags, float& x, float& y, float* x2,
+                                   float* y2) {
+    const bool second = x2 && y2;
+    switch (coordinate_flags) {
+    case 1:
+        if (second) {
+            *x2 += x;
+            *y2 += y;
+        }
+        break;
+    case 3:
+        // Without a second point the point stays absolute.
+        if (second) {
+            x += s->last_x;
+            y += s->last_y;
+            *x2 += x;
+            *y2 += y;
+        }
+        break;
+    case 2:
+    case 5:
+        x += s->last_x;
+        y += s->last_y;
+        break;
+    default:
+        break;
+    }
+    s->last_x = second ? *x2 : x;
+    s->last_y = second ? *y2 : y;
 }
 
 }  // namespace
@@ -111,9 +157,7 @@ bool select_target(ImageHeader* image) {
         s->target = nullptr;
         return true;
     }
-    if (s->target == image && (s->flags & kFlagImageTarget) &&
-        image->bpp_and_width == selected_width_word && image->image_height == selected_height_word)
-        return selected_usable;
+    if (image_still_selected(s, image)) return selected_usable;
 
     if (!(s->flags & kFlagImageTarget)) saved_clip = {s->clip_x, s->clip_y, s->clip_w, s->clip_h};
     s->flags |= kFlagImageTarget;
@@ -140,46 +184,13 @@ bool select_target(ImageHeader* image) {
 }
 
 void resolve_points(int coordinate_flags, float& x, float& y, float* x2, float* y2) {
-    ScreenContext* s = screen_context;
-    if (!s) return;
-    const bool second = x2 && y2;
-    switch (coordinate_flags) {
-    case 1:
-        if (second) {
-            *x2 += x;
-            *y2 += y;
-        }
-        break;
-    case 3:
-        // Without a second point the point stays absolute.
-        if (second) {
-            x += s->last_x;
-            y += s->last_y;
-            *x2 += x;
-            *y2 += y;
-        }
-        break;
-    case 2:
-    case 5:
-        x += s->last_x;
-        y += s->last_y;
-        break;
-    default:
-        break;
-    }
-    s->last_x = second ? *x2 : x;
-    s->last_y = second ? *y2 : y;
+    if (ScreenContext* s = screen_context) apply_coordinate_flags(s, coordinate_flags, x, y, x2, y2);
 }
 
 void to_pixel(float x, float y, int& px, int& py) {
     const ScreenContext* s = screen_context;
-    px = round_coordinate(x);
-    py = round_coordinate(y);
-    if (s) {
-        // Kept inside the limit whatever the clip origin holds.
-        px = static_cast<int>(std::clamp<int64_t>(int64_t{px} + s->clip_x, -kPixelLimit, kPixelLimit));
-        py = static_cast<int>(std::clamp<int64_t>(int64_t{py} + s->clip_y, -kPixelLimit, kPixelLimit));
-    }
+    px = pixel_coordinate(x, s ? s->clip_x : 0);
+    py = pixel_coordinate(y, s ? s->clip_y : 0);
 }
 
 void normalize_rect(int& x1, int& y1, int& x2, int& y2) {
@@ -187,21 +198,65 @@ void normalize_rect(int& x1, int& y1, int& x2, int& y2) {
     if (y2 < y1) std::swap(y1, y2);
 }
 
+namespace {
+
+// plot_point on the open screen, for every case.
+[[gnu::noinline]] void plot_point_general(ScreenContext* s, ImageHeader* target, float x, float y,
+                                          uint32_t value, int coordinate_flags) {
+    if (!select_target(target)) return;
+    apply_coordinate_flags(s, coordinate_flags, x, y, nullptr, nullptr);
+    const int px = pixel_coordinate(x, s->clip_x), py = pixel_coordinate(y, s->clip_y);
+    if (!inside_clip(s, px, py)) return;
+    if (s->flags & kFlagImageTarget) {
+        // An image is the program's own memory, which no display reads: it is
+        // written without the driver's lock and has no dirty lines.
+        put_pixel(px, py, value);
+        return;
+    }
+    begin_draw();
+    put_pixel(px, py, value);
+    if (target_is_visible(s)) s->dirty[py] = 1;
+    end_draw();
+}
+
+// Stores one pixel value of `bytes` bytes.
+inline void store_pixel(uint8_t* p, int bytes, uint32_t value) {
+    if (bytes == 4) {
+        std::memcpy(p, &value, 4);
+    } else if (bytes == 2) {
+        const auto v = static_cast<uint16_t>(value);
+        std::memcpy(p, &v, 2);
+    } else {
+        *p = static_cast<uint8_t>(value);
+    }
+}
+
+}  // namespace
+
 void plot_point(ImageHeader* target, float x, float y, uint32_t color, int coordinate_flags,
                 int background) {
     ScreenContext* s = screen_context;
     if (!s) return;
     const uint32_t value =
         color == kDefaultColor ? (background ? s->bg_color : s->fg_color) : convert_color(color);
-    if (!select_target(target)) return;
-    resolve_points(coordinate_flags, x, y);
-    int px, py;
-    to_pixel(x, y, px, py);
-    if (!inside_clip(s, px, py)) return;
-    begin_draw();
-    put_pixel(px, py, value);
-    if (target_is_visible(s)) s->dirty[py] = 1;
-    end_draw();
+    // The common case of a program filling an image point by point: the image
+    // of the last call, absolute coordinates, the clip rectangle at the origin
+    // (as selecting the image set it) and the point at or right of it and
+    // below it. It gives what the general path gives, with less work.
+    if (target && image_still_selected(s, target) && selected_usable && coordinate_flags != 2 &&
+        coordinate_flags != 5 && s->clip_x == 0 && s->clip_y == 0 && x >= 0.0f && x < 65536.0f &&
+        y >= 0.0f && y < 65536.0f) {
+        s->last_x = x;
+        s->last_y = y;
+        const int px = static_cast<int>(static_cast<double>(x) + 0.5);
+        const int py = static_cast<int>(static_cast<double>(y) + 0.5);
+        const int width = image_width(target);
+        if (px < std::min(s->clip_w, width) && py < std::min(s->clip_h, image_height(target)))
+            store_pixel(image_pixels(target) + (static_cast<size_t>(py) * width + px) * image_bpp(target),
+                        image_bpp(target), value);
+        return;
+    }
+    plot_point_general(s, target, x, y, value, coordinate_flags);
 }
 
 }  // namespace vq

@@ -141,8 +141,7 @@ TEST(NewtonBasinsTest, DestroyedBeforeReadingStopsTheWorkers) {
 // overflow, underflow, zero, infinities, not-a-number, and columns that do
 // not fill the last vector.
 TEST(NewtonVector, AwkwardStartValuesMatchTheScalarIteration) {
-    if (!NewtonBasins::vector_available()) GTEST_SKIP() << "no AVX2 and FMA";
-#if defined(__x86_64__)
+    if (!NewtonBasins::vector_available()) GTEST_SKIP() << "no vector routine on this processor";
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> ys = {0.0, -0.0, 1e-300, -1e-310, 1e-100, 1e100, 1e300, -1e300, inf, -inf,
@@ -151,15 +150,50 @@ TEST(NewtonVector, AwkwardStartValuesMatchTheScalarIteration) {
     std::uniform_real_distribution<double> near(-1.5, 1.5);
     for (int i = 0; i < 200; ++i) ys.push_back(near(random));
     const double xs[] = {0.0, -1.0, 0.5, 1e-120, 3e-70, 1e80, -1e200, inf, nan, 0.1234, -0.75};
-    for (double x : xs) {
-        for (int count : {0, 1, 3, 5, static_cast<int>(ys.size())}) {
-            std::vector<uint32_t> colours(ys.size(), 0xDEADBEEF);
-            newton_column_avx2(x, ys.data(), count, colours.data(), shade_table());
-            for (int i = 0; i < count; ++i)
-                EXPECT_EQ(colours[i], newton_iterate(x, ys[i]).colour) << "x " << x << " y " << ys[i];
-            for (size_t i = count; i < ys.size(); ++i) ASSERT_EQ(colours[i], 0xDEADBEEF);
+    int routine_count = 0;
+    const NewtonRoutine* routines = newton_routines(routine_count);
+    for (int r = 0; r < routine_count; ++r) {
+        if (!routines[r].supported()) continue;
+        for (double x : xs) {
+            for (int count : {0, 1, 3, 5, static_cast<int>(ys.size())}) {
+                std::vector<uint32_t> colours(ys.size(), 0xDEADBEEF);
+                routines[r].column(x, ys.data(), count, colours.data(), shade_table());
+                for (int i = 0; i < count; ++i)
+                    EXPECT_EQ(colours[i], newton_iterate(x, ys[i]).colour)
+                        << routines[r].name << " x " << x << " y " << ys[i];
+                for (size_t i = count; i < ys.size(); ++i) ASSERT_EQ(colours[i], 0xDEADBEEF);
+            }
         }
     }
+}
+
+// Every vector routine this processor runs, not only the best, gives the
+// colours of the straightforward loop for all 2,000,000 start values.
+TEST(NewtonVector, EveryRoutineGivesTheReferenceColours) {
+    const std::vector<NewtonResult>& r = reference();
+    const std::vector<double>& xs = grid_x();
+    const std::vector<double>& ys = grid_y();
+    int routine_count = 0;
+    const NewtonRoutine* routines = newton_routines(routine_count);
+    int tested = 0;
+    for (int k = 0; k < routine_count; ++k) {
+        if (!routines[k].supported()) continue;
+        ++tested;
+        std::vector<uint32_t> column(ys.size());
+        size_t mismatches = 0;
+        for (size_t i = 0; i < xs.size(); ++i) {
+            routines[k].column(xs[i], ys.data(), static_cast<int>(ys.size()), column.data(), shade_table());
+            for (size_t j = 0; j < ys.size(); ++j) {
+                const NewtonResult& want = r[i * ys.size() + j];
+                if (column[j] != want.colour && ++mismatches <= 5)
+                    ADD_FAILURE() << routines[k].name << " start value " << i * ys.size() + j << ": "
+                                  << std::hex << column[j] << " != " << want.colour;
+            }
+        }
+        EXPECT_EQ(mismatches, 0u) << routines[k].name;
+    }
+#if defined(__i386__) || defined(__x86_64__)
+    EXPECT_GE(tested, 1);  // SSE2 at least
 #endif
 }
 

@@ -315,8 +315,40 @@ TEST_F(PagesTest, NothingWithoutAScreen) {
     vqtest::close_screen();
     set_pages(1, 1);
     clear_screen(0);
+    flip();
     begin_draw();
     end_draw();
+}
+
+// flip presents through the driver under its lock, taken once, and leaves
+// the lock bits as it found them.
+TEST_F(PagesTest, FlipCallsTheDriverUnderTheLock) {
+    ScreenContext* s = vqtest::open_counting_screen(18, 32, 1);
+    ASSERT_NE(s, nullptr);
+    driver_log = vqtest::DriverLog{};
+    flip();
+    flip();
+    EXPECT_EQ(driver_log.flips, 2);
+    EXPECT_EQ(driver_log.flips_locked, 2);
+    EXPECT_EQ(driver_log.locks, 2);
+    EXPECT_EQ(driver_log.unlocks, 2);
+    EXPECT_FALSE(driver_log.locked);
+    EXPECT_EQ(s->flags & (kFlagLocked | kFlagLockOwned), 0u);
+    // Inside a drawing operation the lock is not taken a second time.
+    begin_draw();
+    flip();
+    end_draw();
+    EXPECT_EQ(driver_log.flips, 3);
+    EXPECT_EQ(driver_log.nested_locks, 0);
+    EXPECT_FALSE(driver_log.locked);
+}
+
+// A driver without flip (Null here) gets nothing, not even a lock.
+TEST_F(PagesTest, FlipWithoutADriverFlipDoesNothing) {
+    ScreenContext* s = vqtest::open_null_screen(18, 32, 1);
+    ASSERT_NE(s, nullptr);
+    flip();
+    EXPECT_EQ(s->flags & (kFlagLocked | kFlagLockOwned), 0u);
 }
 
 }  // namespace

@@ -362,6 +362,93 @@ TEST_F(PlotTest, OneLockRoundTripPerDrawnPoint) {
     EXPECT_EQ(driver_log.unlocks, 11);
 }
 
+// Points drawn one after the other into the same image take a shorter path
+// than points whose image must be selected first; both must store the same
+// pixels and leave the same last point, at every depth, for coordinates at
+// the rounding and clipping edges, relative flags and hostile values.
+TEST_F(PlotTest, RepeatedImagePointsMatchFreshlySelectedOnes) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float edges[] = {0.0f,   -0.0f,   -0.49f,  -0.5f,  0.49999997f, 0.5f,     1.5f,   2.5f,
+                           6.49f,  6.5f,    7.0f,    7.49f,  7.5f,        65535.9f, 65536.f, -1.0f,
+                           1e30f,  -1e30f,  nan,     inf,    -inf,        3.0f};
+    const int flag_values[] = {0, 1, 2, 3, 4, 5};
+    struct Screen {
+        int mode, depth;
+    } screens[] = {{13, 0}, {18, 16}, {18, 32}};
+    for (const Screen& sc : screens) {
+        ScreenContext* s = vqtest::open_null_screen(sc.mode, sc.depth, 1);
+        ASSERT_NE(s, nullptr);
+        const int bytes = s->bytes_per_pixel;
+        ImageHeader* repeated = create_image(8, 7, 0);
+        ImageHeader* fresh = create_image(8, 7, 0);
+        ImageHeader* other = create_image(2, 2, 0);
+        ASSERT_TRUE(repeated && fresh && other);
+        uint32_t colour = 1;
+        for (float x : edges)
+            for (float y : edges)
+                for (int flags : flag_values) {
+                    colour = colour * 69069u + 1;
+                    // Fresh: another image comes between, so each point selects
+                    // its image anew.
+                    plot_point(other, 0, 0, 0, 0, 0);
+                    s->last_x = 1.25f;
+                    s->last_y = 2.25f;
+                    plot_point(fresh, x, y, colour, flags, 0);
+                    const float fresh_x = s->last_x, fresh_y = s->last_y;
+                    // Repeated: the image is already the target.
+                    plot_point(repeated, 0, 0, 0, 4, 1);
+                    s->last_x = 1.25f;
+                    s->last_y = 2.25f;
+                    plot_point(repeated, x, y, colour, flags, 0);
+                    ASSERT_EQ(std::memcmp(&s->last_x, &fresh_x, sizeof(float)), 0) << x << "," << y << " " << flags;
+                    ASSERT_EQ(std::memcmp(&s->last_y, &fresh_y, sizeof(float)), 0) << x << "," << y << " " << flags;
+                    plot_point(repeated, 0, 0, 0, 4, 1);  // (0, 0) is compared at the end
+                    plot_point(fresh, 0, 0, 0, 4, 1);
+                    ASSERT_EQ(std::memcmp(image_pixels(repeated), image_pixels(fresh), 8 * 7 * bytes), 0)
+                        << "depth " << sc.depth << " at " << x << "," << y << " flags " << flags;
+                }
+        // A clip rectangle changed while the image is the target is honoured.
+        std::memset(image_pixels(repeated), 0, 8 * 7 * bytes);
+        plot_point(repeated, 0, 0, 0, 0, 0);
+        s->clip_w = 5;
+        s->clip_h = 3;
+        plot_point(repeated, 5, 1, 0xFF, 0, 0);
+        plot_point(repeated, 1, 3, 0xFF, 0, 0);
+        plot_point(repeated, 4.49f, 2.49f, 0x7F, 0, 0);
+        std::vector<uint8_t> want(8 * 7 * bytes, 0);
+        const uint32_t stored = convert_color(0x7F);
+        std::memcpy(want.data() + (2 * 8 + 4) * bytes, &stored, bytes);
+        EXPECT_EQ(std::memcmp(image_pixels(repeated), want.data(), want.size()), 0) << sc.depth;
+        s->clip_x = 1;
+        plot_point(repeated, 3, 0, 0x7F, 0, 0);  // lands on x = 4
+        std::memcpy(want.data() + 4 * bytes, &stored, bytes);
+        EXPECT_EQ(std::memcmp(image_pixels(repeated), want.data(), want.size()), 0) << sc.depth;
+        std::free(repeated);
+        std::free(fresh);
+        std::free(other);
+        vqtest::close_screen();
+    }
+}
+
+// An image is the program's memory, which no display reads: plotting into it
+// takes no lock, while plotting on a page does.
+TEST_F(PlotTest, PlottingIntoAnImageTakesNoLock) {
+    ScreenContext* s = vqtest::open_counting_screen(18, 32, 1);
+    ASSERT_NE(s, nullptr);
+    ImageHeader* image = create_image(8, 8, 0);
+    driver_log = {};
+    for (int i = 0; i < 8; ++i) plot_point(image, static_cast<float>(i), 1.0f, 0x123456, 0, 0);
+    plot_point(image, -2.0f, 1.0f, 0x123456, 2, 0);  // relative to (7, 1)
+    EXPECT_EQ(driver_log.locks, 0);
+    EXPECT_EQ(image_pixels(image)[(1 * 8 + 7) * 4], 0x56);
+    EXPECT_EQ(image_pixels(image)[(2 * 8 + 5) * 4], 0x56);
+    plot_point(nullptr, 1.0f, 1.0f, 0x123456, 0, 0);
+    EXPECT_EQ(driver_log.locks, 1);
+    EXPECT_EQ(driver_log.unlocks, 1);
+    std::free(image);
+}
+
 TEST_F(PlotTest, NothingWithoutAScreen) {
     vqtest::close_screen();
     plot_point(nullptr, 1, 1, 1, 0, 0);

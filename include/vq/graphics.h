@@ -93,6 +93,8 @@ void plot_point(ImageHeader* target, float x, float y, uint32_t color, int coord
 // Pages and clearing.
 void set_pages(int work, int visible);
 void clear_screen(int mode);
+// Presents the frame drawn with OpenGL and handles the window's events; no effect on other screens.
+void flip();
 
 // Palettes.
 void set_palette_entry(int index, int color, int green, int blue);

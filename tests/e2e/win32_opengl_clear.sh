@@ -1,7 +1,7 @@
 # An OpenGL screen: the program clears to a colour with its own GL calls and
-# presents with the driver's flip; a screenshot of the window shows that
-# colour everywhere. The close box reaches the program as the close key,
-# through the messages that flip dispatches.
+# presents with flip; a screenshot of the window shows that
+# colour everywhere. A typed key, and the close box as the close key, reach
+# the program through the messages that flip dispatches.
 source "$(dirname "$0")/helpers/wine.sh"
 unset VQGFX
 
@@ -24,11 +24,14 @@ for c in "${cases[@]}"; do
     [ "$(client_size "$id")" = 640x480 ] || fail "flags $flags: window $(client_size "$id")"
     convert -size 640x480 "xc:#$colour" "$dir/expected.ppm"
     shows_picture "$id" "$dir/expected.ppm" || fail "flags $flags: the window is not cleared to #$colour"
+    xdotool key F1
+    wait_file "$dir/keys" 10 && [ "$(head -1 "$dir/keys")" = ff3b ] ||
+        fail "flags $flags: F1 read as '$(head -1 "$dir/keys" 2>/dev/null)', want ff3b"
     "$VQ_EMULATOR" "$programs/post_close.exe" opengl_clear || fail "flags $flags: no window to close"
     wait_file "$dir/closed" 30 || fail "flags $flags: the close request did not reach the program"
     touch "$dir/stop"
     wait_exit "$program" 30
     status=$?
     [ "$status" = 0 ] || fail "flags $flags: exit status $status"
-    echo "flags $flags: the OpenGL window shows #$colour and reports the close key"
+    echo "flags $flags: the OpenGL window shows #$colour and reports F1 and the close key"
 done

@@ -1,5 +1,5 @@
 // Asks for an OpenGL screen, clears it to magenta with OpenGL and presents it
-// with the driver's flip until a key arrives (status 0). Prints the driver,
+// with flip until a key arrives (status 0). Prints the driver,
 // the buffers the context got and the display modes of its depth.
 //
 //   gl_clear [EXTRA_FLAGS]
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
     for (int tick = 0; tick < 6000; ++tick) {  // 60 s at most
         glClear(GL_COLOR_BUFFER_BIT);
-        s->driver->flip();
+        flip();
         if (tick == 0) std::printf("ready\n");
         StringDescriptor* key = poll_key();
         const uint32_t length = key->length & ~kTemporaryString;

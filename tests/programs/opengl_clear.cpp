@@ -1,12 +1,13 @@
 // Opens an OpenGL screen, clears it to a colour and presents each frame with
-// the driver's flip, for scripts that look at the window.
+// flip, for scripts that look at the window.
 //
 //   opengl_clear DIR RRGGBB [FLAGS [MODE]]
 //
 // FLAGS are the screen flags (default 2, the OpenGL flag), MODE the screen
 // mode (default 18, 640 x 480). DIR/driver receives the driver's name and
 // DIR/ready appears after the first frames.
-// The program reads keys between frames: the close key writes DIR/closed.
+// The program reads keys between frames: the close key writes DIR/closed,
+// any other key adds its bytes in hex as a line of DIR/keys.
 // It ends with status 0 when DIR/stop appears, or after 60 s; errors go to
 // DIR/error and exit 1.
 #ifdef _WIN32
@@ -73,14 +74,24 @@ int main(int argc, char** argv) {
                 static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
                 static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f);
 
+    std::string keys;
     for (int frame = 0; frame < 3000 && !exists("stop"); ++frame) {
         clear(GL_COLOR_BUFFER_BIT);
-        s->driver->flip();
+        vq::flip();
         if (frame == 5) write_file("ready", "1\n");
         vq::StringDescriptor* k = vq::poll_key();
         const uint32_t length = k->length & ~vq::kTemporaryString;
-        if (length == 2 && static_cast<unsigned char>(k->data[0]) == 0xFF && k->data[1] == 0x6B)
+        if (length == 2 && static_cast<unsigned char>(k->data[0]) == 0xFF && k->data[1] == 0x6B) {
             write_file("closed", "1\n");
+        } else if (length > 0) {
+            char hex[3];
+            for (uint32_t i = 0; i < length; ++i) {
+                std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(k->data[i]));
+                keys += hex;
+            }
+            keys += "\n";
+            write_file("keys", keys);
+        }
         if (k->length & vq::kTemporaryString) vq::release_string(k);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

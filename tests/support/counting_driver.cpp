@@ -36,9 +36,14 @@ void counting_palette(int index, int red, int green, int blue) {
     driver_log.palette.push_back({index, red, green, blue});
 }
 
+void counting_flip() {
+    ++driver_log.flips;
+    if (driver_log.locked) ++driver_log.flips_locked;
+}
+
 const vq::DisplayDriver counting_driver = {
     "Counting", counting_init, nullptr, counting_lock, counting_unlock, counting_palette,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
+    nullptr, nullptr, nullptr, nullptr, nullptr, counting_flip, {}};
 const vq::DisplayDriver* const counting_list[] = {&counting_driver, nullptr};
 
 }  // namespace

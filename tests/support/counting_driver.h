@@ -1,5 +1,5 @@
 // A display driver for tests that accepts every init and counts what the core
-// asks of it: lock round trips and palette entries.
+// asks of it: lock round trips, palette entries and flips.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -16,6 +16,8 @@ struct DriverLog {
     int unlocks = 0;
     bool locked = false;       // between lock and unlock
     int nested_locks = 0;      // lock called while already locked
+    int flips = 0;
+    int flips_locked = 0;      // flips made between lock and unlock
     std::vector<PaletteCall> palette;
 };
 extern DriverLog driver_log;
