@@ -35,10 +35,13 @@ void show_double_frame(vq::ImageHeader* image, double& offset, int& direction) {
 
 void newton_demo(int argc, char** argv) {
     vq::runtime_init(argc, argv);
-    vq::set_screen_mode(18, 32, 3, 0, 0);
-    vq::ImageHeader* image = vq::create_image(1280, 960, 0);
+    vq::ImageHeader* image = nullptr;
     {
-        NewtonBasins basins;  // computes the colours ahead, on every core
+        // Computes the colours ahead, on every core, from here on: also while
+        // the window is being made.
+        NewtonBasins basins;
+        vq::set_screen_mode(18, 32, 3, 0, 0);
+        image = vq::create_image(1280, 960, 0);
         plot_basins(image, basins);
     }
     int direction = 1;

@@ -36,6 +36,12 @@ struct Avx2 {
     static D eq(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
     static D nge(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_NGE_UQ); }
     static int mask(D v) { return _mm256_movemask_pd(v); }
+    static D lanes(int bits) {
+        const __m256i bit = _mm256_set_epi64x(8, 4, 2, 1);
+        return _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(bits), bit), bit));
+    }
+    static D select(D mask, D a, D b) { return _mm256_blendv_pd(b, a, mask); }
+    static D gather(const double* p) { return _mm256_set_pd(p[3], p[2], p[1], p[0]); }
     static D square_low(D v, D s) { return _mm256_fmsub_pd(v, v, s); }
     static D third_remainder(D t, D q) { return _mm256_fnmadd_pd(q, _mm256_set1_pd(3.0), t); }
 };

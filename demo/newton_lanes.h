@@ -27,7 +27,9 @@
 // (kLanes doubles, any alignment), add, sub, mul, div, min, mul_add(a, b, c)
 // (a*b + c, fused where the set has it),
 // bit_and, bit_or, bit_xor, and_not (~a & b), ge, le, eq (ordered), nge (not
-// >=, true for not-a-number), mask (one bit per lane), and two exact
+// >=, true for not-a-number), mask (one bit per lane), lanes (the inverse of
+// mask), select (mask ? a : b), gather (kLanes doubles, read one by one, so
+// that fresh scalar stores forward), and two exact
 // operations: square_low(v, s) = v*v - s for s = v*v rounded, and
 // third_remainder(t, q) = t - 3q (both exact for the values used here).
 #pragma once
@@ -154,6 +156,39 @@ struct NewtonLanes {
             if ((done | scalar) == 0) {
                 zr = zr_next;
                 zi = zi_next;
+                return;
+            }
+            if (scalar == 0) {
+                // Lanes that found their root take the next start values;
+                // the others keep their step. No vector goes through memory
+                // lane by lane.
+                alignas(64) double n[kLanes], fresh[kLanes] = {};
+                W::store(n, tests);
+                const int red = W::mask(hit1), green = W::mask(hit2), blue = W::mask(hit3),
+                          doubtful = W::mask(doubt);
+                for (int lane = 0; lane < kLanes; ++lane) {
+                    const int bit = 1 << lane;
+                    if (!(done & bit)) continue;
+                    uint32_t& colour = c.colours[row[lane]];
+                    if (doubtful & bit) {
+                        colour = newton_iterate(c.x, c.ys[row[lane]]).colour;
+                    } else {
+                        const int root = red & bit ? 0 : green & bit ? 1 : blue & bit ? 2 : -1;
+                        colour = root >= 0 ? c.shades->colour[root][static_cast<int>(n[lane])] : 0;
+                    }
+                    if (c.next < c.count) {
+                        fresh[lane] = c.ys[c.next];
+                        row[lane] = c.next++;
+                    } else {
+                        row[lane] = -1;
+                        live &= ~bit;
+                    }
+                }
+                const D taken = W::lanes(done);
+                zr = W::select(taken, W::set1(c.x), zr_next);
+                zi = W::select(taken, W::gather(fresh), zi_next);
+                tests = W::and_not(taken, tests);
+                doubt = W::and_not(taken, doubt);
                 return;
             }
             alignas(64) double r[kLanes], i[kLanes], n[kLanes], r_old[kLanes], i_old[kLanes], d[kLanes];

@@ -34,6 +34,11 @@ struct Sse2 {
     static D eq(D a, D b) { return _mm_cmpeq_pd(a, b); }
     static D nge(D a, D b) { return _mm_cmpnge_pd(a, b); }
     static int mask(D v) { return _mm_movemask_pd(v); }
+    static D lanes(int bits) {
+        return _mm_castsi128_pd(_mm_set_epi64x(bits & 2 ? -1 : 0, bits & 1 ? -1 : 0));
+    }
+    static D select(D mask, D a, D b) { return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b)); }
+    static D gather(const double* p) { return _mm_set_pd(p[1], p[0]); }
     // v = high + low with high holding the upper 26 bits of the significand.
     static void split(D v, D& high, D& low) {
         const D c = _mm_mul_pd(_mm_set1_pd(134217729.0), v);  // 2^27 + 1

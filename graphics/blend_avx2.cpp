@@ -20,6 +20,7 @@ struct Avx2 {
     static V bit_or(V a, V b) { return _mm256_or_si256(a, b); }
     static V bit_xor(V a, V b) { return _mm256_xor_si256(a, b); }
     static V and_not(V a, V b) { return _mm256_andnot_si256(a, b); }
+    static V select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
     static V eq8(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
     static V eq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
     static V eq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }

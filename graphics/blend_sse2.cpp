@@ -20,6 +20,7 @@ struct Sse2 {
     static V bit_or(V a, V b) { return _mm_or_si128(a, b); }
     static V bit_xor(V a, V b) { return _mm_xor_si128(a, b); }
     static V and_not(V a, V b) { return _mm_andnot_si128(a, b); }
+    static V select(V mask, V a, V b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
     static V eq8(V a, V b) { return _mm_cmpeq_epi8(a, b); }
     static V eq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
     static V eq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }

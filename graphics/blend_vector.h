@@ -6,7 +6,7 @@
 // pixel helpers of blend.h, so every byte equals the plain routine's.
 //
 // I provides: V, kBytes, load, store, zero, ones, set8/16/32, bit_and, bit_or,
-// bit_xor, and_not (~a & b), eq8/16/32, widen_lo/widen_hi (bytes to 16-bit
+// bit_xor, and_not (~a & b), select (mask ? a : b, per byte), eq8/16/32, widen_lo/widen_hi (bytes to 16-bit
 // lanes), narrow (16-bit lanes to bytes, saturating), add16, sub16, mul16,
 // shr16<n>, shl16<n>, alpha16 (each pixel's top byte in all four lanes of its
 // widened pixel).
@@ -23,7 +23,7 @@ struct VectorBlend {
     }
 
     // Keeps d where mask is set, else takes v.
-    static inline V select_keep(V mask, V d, V v) { return I::bit_or(I::bit_and(mask, d), I::and_not(mask, v)); }
+    static inline V select_keep(V mask, V d, V v) { return I::select(mask, d, v); }
 
     // --- runs of bytes ---------------------------------------------------
     struct CopyOp {
@@ -64,27 +64,12 @@ struct VectorBlend {
         for (; i < n; ++i) d[i] = Op::byte(s[i], d[i]);
     }
 
-    static inline void copy_run(const uint8_t* s, uint8_t* d, int n) {
-        int i = 0;
-        for (; i + 4 * N <= n; i += 4 * N) {
-            const V s0 = I::load(s + i), s1 = I::load(s + i + N), s2 = I::load(s + i + 2 * N),
-                    s3 = I::load(s + i + 3 * N);
-            I::store(d + i, s0);
-            I::store(d + i + N, s1);
-            I::store(d + i + 2 * N, s2);
-            I::store(d + i + 3 * N, s3);
-        }
-        for (; i + N <= n; i += N) I::store(d + i, I::load(s + i));
-        if (n - i >= 8) {
-            std::memcpy(d + i, s + i, 8);
-            i += 8;
-        }
-        for (; i < n; ++i) d[i] = s[i];
-    }
-
+    // Rows are copied by memcpy: the system's copy is at least as fast as a
+    // loop of vectors on every build, and is what a copy is measured against.
     template <int Bpp>
     static void copy(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
-        each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) { copy_run(s, d, w * Bpp); });
+        each_row(s, d, w, h, sp,
+                 [](const uint8_t* s, uint8_t* d, int w) { std::memcpy(d, s, static_cast<size_t>(w) * Bpp); });
     }
     template <class Op, int Bpp>
     static void bytes(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
@@ -92,40 +77,45 @@ struct VectorBlend {
     }
 
     // --- transparent copy ------------------------------------------------
+    // Four vectors per step, then one, then pixel by pixel. Key: the vector
+    // of the transparent key; Equal: the lane comparison; Pixel: one pixel.
+    template <int Bpp, class Equal, class Pixel>
+    static inline void transparent_run(const uint8_t* s, uint8_t* d, int w, V key, V keep_bits, Equal equal,
+                                       Pixel pixel) {
+        const int n = Bpp * w;
+        int i = 0;
+        for (; i + 4 * N <= n; i += 4 * N) {
+            const V v0 = I::bit_and(I::load(s + i), keep_bits), v1 = I::bit_and(I::load(s + i + N), keep_bits),
+                    v2 = I::bit_and(I::load(s + i + 2 * N), keep_bits),
+                    v3 = I::bit_and(I::load(s + i + 3 * N), keep_bits);
+            const V d0 = I::load(d + i), d1 = I::load(d + i + N), d2 = I::load(d + i + 2 * N),
+                    d3 = I::load(d + i + 3 * N);
+            I::store(d + i, select_keep(equal(v0, key), d0, v0));
+            I::store(d + i + N, select_keep(equal(v1, key), d1, v1));
+            I::store(d + i + 2 * N, select_keep(equal(v2, key), d2, v2));
+            I::store(d + i + 3 * N, select_keep(equal(v3, key), d3, v3));
+        }
+        for (; i + N <= n; i += N) {
+            const V v = I::bit_and(I::load(s + i), keep_bits);
+            I::store(d + i, select_keep(equal(v, key), I::load(d + i), v));
+        }
+        for (; i < n; i += Bpp) pixel(s + i, d + i);
+    }
     static void transparent8(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
         each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
-            const V zero = I::zero();
-            int i = 0;
-            for (; i + N <= w; i += N) {
-                const V v = I::load(s + i);
-                I::store(d + i, select_keep(I::eq8(v, zero), I::load(d + i), v));
-            }
-            for (; i < w; ++i) transparent_pixel8(s + i, d + i);
+            transparent_run<1>(s, d, w, I::zero(), I::ones(), I::eq8, transparent_pixel8);
         });
     }
     static void transparent16(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
         each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
-            const V key = I::set16(static_cast<int16_t>(kKey16));
-            const int n = 2 * w;
-            int i = 0;
-            for (; i + N <= n; i += N) {
-                const V v = I::load(s + i);
-                I::store(d + i, select_keep(I::eq16(v, key), I::load(d + i), v));
-            }
-            for (; i < n; i += 2) transparent_pixel16(s + i, d + i);
+            transparent_run<2>(s, d, w, I::set16(static_cast<int16_t>(kKey16)), I::ones(), I::eq16,
+                               transparent_pixel16);
         });
     }
     static void transparent32(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
         each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
-            const V key = I::set32(static_cast<int32_t>(kKey32));
-            const V low24 = I::set32(0x00FFFFFF);
-            const int n = 4 * w;
-            int i = 0;
-            for (; i + N <= n; i += N) {
-                const V v = I::bit_and(I::load(s + i), low24);
-                I::store(d + i, select_keep(I::eq32(v, key), I::load(d + i), v));
-            }
-            for (; i < n; i += 4) transparent_pixel32(s + i, d + i);
+            transparent_run<4>(s, d, w, I::set32(static_cast<int32_t>(kKey32)), I::set32(0x00FFFFFF), I::eq32,
+                               transparent_pixel32);
         });
     }
 

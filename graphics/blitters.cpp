@@ -125,7 +125,18 @@ void map_palette(uint32_t* mapped, const uint32_t* palette) {
 }
 template <int DestinationBytes>
 void lookup_line(uint8_t* d, const uint8_t* s, int count, const uint32_t* mapped, const uint32_t*) {
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+    if constexpr (DestinationBytes == 2) {
+        // Four pixels per store: fewer, wider stores.
+        for (; i + 4 <= count; i += 4) {
+            const uint64_t four = uint64_t{static_cast<uint16_t>(mapped[s[i]])} |
+                                  uint64_t{static_cast<uint16_t>(mapped[s[i + 1]])} << 16 |
+                                  uint64_t{static_cast<uint16_t>(mapped[s[i + 2]])} << 32 |
+                                  uint64_t{static_cast<uint16_t>(mapped[s[i + 3]])} << 48;
+            std::memcpy(d + 2 * i, &four, 8);
+        }
+    }
+    for (; i < count; ++i) {
         const uint32_t out = mapped[s[i]];
         if constexpr (DestinationBytes == 2) store16(d + 2 * i, out);
         else if constexpr (DestinationBytes == 3) store24(d + 3 * i, out);
@@ -247,6 +258,13 @@ SurfaceBlitter vector_blitter(int depth, int destination_type, bool red_low) {
     if (!plain || plain == plain_copy) return plain;
     BlitSource source = BlitSource::palette;
     if (!blit_source_for_depth(depth, source)) return nullptr;
+#if defined(__x86_64__)
+    // Here the plain members are compiled for SSE2 too, and the compiler
+    // vectorises what it can: palette lookups and the red/blue exchange are
+    // as fast or faster plain (bench_summary), so the plain member serves.
+    if (source == BlitSource::palette || (source == BlitSource::rgb888 && destination_type == 32))
+        return plain;
+#endif
     return sse2_blitter(source, destination_type, red_low);
 }
 

@@ -34,7 +34,7 @@ void fill_blitter_table(bool red_low);
 
 // Members of one family for a screen depth (1, 2, 4, 8, 16 or 32); null when
 // the family has no member for it. vector_blitter is also null when the
-// processor lacks SSE2. The caller fills the table first (16-bit sources to
+// processor lacks SSE2, and gives the plain member where that is the faster. The caller fills the table first (16-bit sources to
 // 24 and 32 read it in the plain family).
 SurfaceBlitter plain_blitter(int depth, int destination_type, bool red_low);
 SurfaceBlitter vector_blitter(int depth, int destination_type, bool red_low);

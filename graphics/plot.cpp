@@ -1,6 +1,7 @@
 // Colour state and point plotting: colour conversion, the current colours, the
 // drawing target, coordinates and clipping, and plot_point.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,18 @@ inline int round_coordinate(float v) {
         return static_cast<int>(d > 0 ? d + 0.5 : d - 0.5);
     }
     return v > 0 ? kPixelLimit : -kPixelLimit;
+}
+
+// round_coordinate for 0 <= v < 65536 (and -0), from the bits of v: no
+// conversion instruction, which on the x87 unit switches the rounding mode
+// twice.
+inline int round_small(float v) {
+    const uint32_t bits = std::bit_cast<uint32_t>(v) & 0x7FFFFFFF;
+    const int exponent = static_cast<int>(bits >> 23) - 127;  // v < 2^16: at most 15
+    if (exponent < -1) return 0;                               // v < 0.5
+    const uint32_t significand = (bits & 0x7FFFFF) | 0x800000;  // v * 2^(23 - exponent)
+    const int shift = 23 - exponent;                            // 8 to 24
+    return static_cast<int>((significand + (1u << (shift - 1))) >> shift);
 }
 
 // The coordinate v in pixels from the clip origin `origin`, kept inside the
@@ -248,8 +261,7 @@ void plot_point(ImageHeader* target, float x, float y, uint32_t color, int coord
         y >= 0.0f && y < 65536.0f) {
         s->last_x = x;
         s->last_y = y;
-        const int px = static_cast<int>(static_cast<double>(x) + 0.5);
-        const int py = static_cast<int>(static_cast<double>(y) + 0.5);
+        const int px = round_small(x), py = round_small(y);
         const int width = image_width(target);
         if (px < std::min(s->clip_w, width) && py < std::min(s->clip_h, image_height(target)))
             store_pixel(image_pixels(target) + (static_cast<size_t>(py) * width + px) * image_bpp(target),

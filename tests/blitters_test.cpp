@@ -262,6 +262,16 @@ TEST(Blitters, VectorFamilyMatchesPlain) {
                     vector(b.data(), stride);
                     ASSERT_EQ(a, b) << "depth " << depth << " type " << type << " red-low "
                                     << red_low << " width " << width;
+                    // Every SSE2 member, also those the plain member replaces
+                    // where it is faster.
+                    BlitSource source = BlitSource::palette;
+                    if (platform::cpu_has_sse2() && blit_source_for_depth(depth, source))
+                        if (SurfaceBlitter sse2 = sse2_blitter(source, type, red_low)) {
+                            Bytes c = garbage;
+                            sse2(c.data(), stride);
+                            ASSERT_EQ(a, c) << "SSE2 member: depth " << depth << " type " << type
+                                            << " red-low " << red_low << " width " << width;
+                        }
                     const int line_bytes = width * dest_bytes(type);
                     for (int y = 0; y < height; ++y) {
                         const size_t row = static_cast<size_t>(y) * stride;

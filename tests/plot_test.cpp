@@ -431,6 +431,36 @@ TEST_F(PlotTest, RepeatedImagePointsMatchFreshlySelectedOnes) {
     }
 }
 
+// The short path rounds from the bits of the coordinate: every rounding step
+// of a wide image, halves and the floats either side of them, against
+// to_pixel.
+TEST_F(PlotTest, RepeatedImagePointsRoundLikeToPixel) {
+    ScreenContext* s = vqtest::open_null_screen(13, 0, 1);
+    ASSERT_NE(s, nullptr);
+    constexpr int kWidth = 8000;  // the widest an image header holds is 8191
+    ImageHeader* image = create_image(kWidth, 1, 0);
+    ASSERT_NE(image, nullptr);
+    std::vector<float> xs;
+    for (int k = 0; k < kWidth; k += (k < 300 ? 1 : 37)) {
+        const float half = static_cast<float>(k) + 0.5f;
+        xs.insert(xs.end(), {static_cast<float>(k), half, std::nextafter(half, 0.0f),
+                             std::nextafter(half, 1e9f), std::nextafter(static_cast<float>(k), 1e9f)});
+    }
+    for (float tiny : {1e-40f, 1e-20f, 0.25f, 0.4999f}) xs.push_back(tiny);
+    plot_point(image, 0, 0, 0, 0, 0);  // selected: the points below take the short path
+    for (float x : xs) {
+        int px = 0, py = 0;
+        to_pixel(x, 0, px, py);
+        if (px >= kWidth) continue;
+        image_pixels(image)[px] = 0;
+        plot_point(image, x, 0, 0x5A, 0, 0);
+        ASSERT_EQ(image_pixels(image)[px], 0x5A) << x;
+        image_pixels(image)[px] = 0;
+    }
+    for (int i = 0; i < kWidth; ++i) ASSERT_EQ(image_pixels(image)[i], 0) << "stray pixel at " << i;
+    std::free(image);
+}
+
 // An image is the program's memory, which no display reads: plotting into it
 // takes no lock, while plotting on a page does.
 TEST_F(PlotTest, PlottingIntoAnImageTakesNoLock) {

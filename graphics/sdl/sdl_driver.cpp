@@ -170,8 +170,9 @@ void refresh_thread() {
     lock();
     mark_all_dirty();
     unlock();
-    signal_start(1);
+    // Active before the program goes on, as a window that just opened is.
     window_state.active.store(1, std::memory_order_relaxed);
+    signal_start(1);
     while (driver.running.load(std::memory_order_acquire)) {
         lock();
         refresh_cycle();

@@ -1,6 +1,8 @@
 // The window layer shared by the SDL and OpenGL drivers.
 #include "graphics/sdl/window.h"
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include "graphics/core.h"
 #include "graphics/sdl/keyboard.h"
 #include "runtime/platform.h"
@@ -11,6 +13,14 @@ namespace vq::sdl_window {
 WindowState window_state;
 
 namespace {
+
+// The video backends used without being named, each with the variable that
+// names its display.
+struct DesktopBackend {
+    const char* name;
+    const char* display_variable;
+};
+constexpr DesktopBackend kDesktopBackends[] = {{"x11", "DISPLAY"}, {"wayland", "WAYLAND_DISPLAY"}};
 
 std::mutex display_mutex;
 // The title asked for by set_window_title, applied by the owner thread.
@@ -125,7 +135,28 @@ void reset_window_state(const char* title, int width, int height, int depth, int
 
 bool start_video() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    if (named && *named) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // Nobody named a backend: try, in SDL's order, only those that show a
+    // window on a desktop the environment names. Without one, SDL would pick
+    // a backend that shows nothing (or a screen the user may not sit at), and
+    // probing the others prints complaints on the user's terminal.
+    std::string candidates;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        for (const DesktopBackend& backend : kDesktopBackends) {
+            const char* display = std::getenv(backend.display_variable);
+            if (name && SDL_strcasecmp(name, backend.name) == 0 && display && *display) {
+                if (!candidates.empty()) candidates += ',';
+                candidates += name;
+            }
+        }
+    }
+    if (candidates.empty()) return false;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, candidates.c_str());
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return started;
 }
 
 void stop_video() {

@@ -53,8 +53,10 @@ extern WindowState window_state;
 void reset_window_state(const char* title, int width, int height, int depth, int refresh,
                         int flags);
 
-// SDL's video subsystem for the calling thread: the terminal keeps Ctrl+C;
-// stop_video shuts SDL down entirely once nothing else uses it.
+// SDL's video subsystem for the calling thread: the terminal keeps Ctrl+C.
+// Fails when no desktop display is named (DISPLAY, WAYLAND_DISPLAY), unless
+// the user names a backend in SDL_VIDEODRIVER. stop_video shuts SDL down
+// entirely once nothing else uses it.
 bool start_video();
 void stop_video();
 

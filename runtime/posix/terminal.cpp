@@ -1,9 +1,12 @@
 // The POSIX terminal backend of the console seam. Input: the terminal in raw
-// mode (taken lazily, on first input use), its bytes decoded into key events.
-// Output: the cell grid of terminal_screen.cpp, sent as VT sequences. Control
-// events: SIGHUP and SIGTERM reach the registered handler as close and
-// shutdown, on a watcher thread. The terminal is put back at exit and when a
-// fatal signal ends the process.
+// mode (taken lazily, on first input use), its bytes decoded into key events;
+// input that is not a terminal is read as bytes, and its end is the console
+// closing. Output: the cell grid of terminal_screen.cpp, sent as VT
+// sequences, or plain text when output is not a terminal. Control events:
+// SIGHUP and SIGTERM reach the registered handler as close and shutdown, on a
+// watcher thread; a program that has not ended a grace period later, or at a
+// second signal, is ended by the signal. The terminal is put back at exit and
+// whenever a signal ends the process.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include "runtime/platform.h"
@@ -28,11 +32,16 @@ constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
 constexpr int kEscapeWaitMs = 50;     // a lone ESC is the Escape key after this
 constexpr int kCursorReportMs = 500;  // longest wait for the cursor position report
+// How long a program may take to end after a close or shutdown event, as the
+// system gives a console program after its handler returns.
+constexpr int kCloseGraceMs = 5000;
+std::atomic<int> close_grace_ms{kCloseGraceMs};
 
 // --- terminal state and its restoration --------------------------------------
 
-termios saved_termios;
-volatile sig_atomic_t raw_active;      // saved_termios holds the mode to put back
+termios saved_termios;                 // the terminal's mode before any change
+volatile sig_atomic_t raw_active;      // raw mode is on; saved_termios puts it back
+volatile sig_atomic_t query_active;    // the position query's quiet mode is on
 volatile sig_atomic_t output_touched;  // colours or cursor may need resetting
 termios raw_termios;
 
@@ -46,13 +55,29 @@ void write_all(int fd, const char* p, size_t n) {
     }
 }
 
-// Async-signal-safe: only write and tcsetattr.
+// Whether the program may change the terminal's modes and read it: its
+// process group is the terminal's foreground group (or the terminal is not
+// its controlling terminal). Async-signal-safe.
+bool in_foreground() {
+    const pid_t group = tcgetpgrp(kInput);
+    return group < 0 || group == getpgrp();
+}
+
+// Async-signal-safe: only write, tcsetattr and the signal mask. Works from the
+// background too: SIGTTOU would stop the process instead.
 void restore_terminal() {
     if (output_touched) {
         static const char reset[] = "\x1b[0m\x1b[?25h";
         write_all(kOutput, reset, sizeof reset - 1);
     }
-    if (raw_active) tcsetattr(kInput, TCSANOW, &saved_termios);
+    if (raw_active || query_active) {
+        sigset_t ttou, old;
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        pthread_sigmask(SIG_BLOCK, &ttou, &old);
+        tcsetattr(kInput, TCSANOW, &saved_termios);
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    }
 }
 
 // --- signals ------------------------------------------------------------------
@@ -73,7 +98,7 @@ void on_signal(int sig, siginfo_t* info, void*) {
     if (sig == SIGWINCH) {
         resized.store(true);
     } else if (sig == SIGCONT) {
-        if (raw_active) tcsetattr(kInput, TCSANOW, &raw_termios);
+        if (raw_active && in_foreground()) tcsetattr(kInput, TCSANOW, &raw_termios);
     } else if ((sig == SIGHUP || sig == SIGTERM) && ctrl_handler.load() != nullptr &&
                ctrl_pipe[1] >= 0) {
         // The handler may take locks: it runs on the watcher thread.
@@ -119,26 +144,60 @@ void guard_terminal() {
         take_signal(sig);
 }
 
+// Ends the process as the signal would have: terminal put back, the signal's
+// own action (so the parent sees the signal), and an exit status of 128 plus
+// the signal should the signal not end it.
+[[noreturn]] void end_by_signal(int sig) {
+    restore_terminal();
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, handled[sig] ? &previous_action[sig] : &dfl, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+long long now_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 // Watcher thread: turns SIGHUP and SIGTERM into control events. A handler that
-// does not take the event leaves the signal its default effect.
+// does not take the event leaves the signal its default effect. Once one was
+// taken, the program has the grace period to end; a second signal ends it at
+// once.
 pthread_t watcher;
 bool watcher_running;
 
 void* watch_ctrl_events(void*) {
+    int taken = 0;  // the signal whose event was taken, 0 for none
+    long long deadline = 0;
     for (;;) {
+        int wait_ms = -1;
+        if (taken) {
+            long long left = deadline - now_ms();
+            if (left <= 0) end_by_signal(taken);
+            wait_ms = static_cast<int>(left);
+        }
+        pollfd p{ctrl_pipe[0], POLLIN, 0};
+        int r = poll(&p, 1, wait_ms);
+        if (r < 0 && errno == EINTR) continue;
+        if (r == 0) continue;  // the deadline is checked above
         uint8_t sig;
         ssize_t n = read(ctrl_pipe[0], &sig, 1);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0 || sig == 0) return nullptr;
+        if (taken) end_by_signal(sig);
         int type = sig == SIGHUP ? kCtrlClose : kCtrlShutdown;
         int (*handler)(int) = ctrl_handler.load();
-        if (handler != nullptr && handler(type)) continue;
-        restore_terminal();
-        struct sigaction dfl{};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        sigaction(sig, handled[sig] ? &previous_action[sig] : &dfl, nullptr);
-        kill(getpid(), sig);
+        if (handler == nullptr || !handler(type)) end_by_signal(sig);
+        taken = sig;
+        deadline = now_ms() + close_grace_ms.load();
     }
 }
 
@@ -197,6 +256,10 @@ constexpr int kQueueCapacity = 64;
 InputRecord queue[kQueueCapacity];  // decoded events
 int queue_head, queue_count;
 bool input_checked, input_live;
+bool input_is_stream;         // a pipe or a file: no modes, no terminal replies
+bool input_ended;             // a stream reached its end
+bool close_posted;            // ...and that was reported as the console closing
+bool after_cr;                // a stream's last line end was a CR
 bool cursor_report_expected;  // a late answer to the position query is not a key
 
 void drop_pending(int n) {
@@ -251,11 +314,18 @@ int cursor_report_at(const uint8_t* p, int n, int* row, int* column) {
 }
 
 // Raw mode: characters as they come, no echo, no flow control; Ctrl+C still
-// interrupts, while Ctrl+\ and Ctrl+Z are keys.
+// interrupts, while Ctrl+\ and Ctrl+Z are keys. A program in the background
+// of its terminal leaves it alone (it would be stopped) until it is brought
+// to the foreground.
 bool input_ready() {
     if (!input_checked) {
+        const bool terminal = isatty(kInput);
+        if (terminal && !in_foreground()) return false;
         input_checked = true;
-        if (isatty(kInput) && tcgetattr(kInput, &saved_termios) == 0) {
+        if (!terminal) {
+            input_is_stream = true;
+            input_live = true;
+        } else if (tcgetattr(kInput, &saved_termios) == 0) {
             raw_termios = saved_termios;
             raw_termios.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
             raw_termios.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
@@ -272,12 +342,42 @@ bool input_ready() {
     return input_live;
 }
 
+void queue_key(const InputRecord& record) {
+    queue[(queue_head + queue_count++) % kQueueCapacity] = record;
+}
+
+// A stream's line end: CR, LF or the pair CR LF is one Enter.
+bool take_stream_line_end() {
+    const uint8_t b = pending[0];
+    if (b != '\r' && b != '\n') {
+        after_cr = false;
+        return false;
+    }
+    const bool second_of_pair = b == '\n' && after_cr;
+    after_cr = b == '\r';
+    drop_pending(1);
+    if (!second_of_pair) {
+        static const uint8_t enter = '\r';
+        InputRecord record;
+        bool has_key = false;
+        terminal::decode_key(&enter, 1, true, &record, &has_key);
+        if (has_key) queue_key(record);
+    }
+    return true;
+}
+
+void lost_input() {
+    input_live = false;
+    if (input_is_stream) input_ended = true;
+}
+
 // Decodes pending bytes into events; an unfinished escape sequence waits a
 // short bounded time for the rest.
 void fill_queue() {
-    if (!input_ready()) return;
-    if (read_terminal(0) < 0) input_live = false;
+    if (!input_ready() && pending_count == 0) return;
+    if (input_live && read_terminal(0) < 0) lost_input();
     while (pending_count > 0 && queue_count < kQueueCapacity) {
+        if (input_is_stream && take_stream_line_end()) continue;
         if (cursor_report_expected) {
             int row, column;
             int n = cursor_report_at(pending, pending_count, &row, &column);
@@ -292,19 +392,32 @@ void fill_queue() {
         int n = terminal::decode_key(pending, pending_count, false, &record, &has_key);
         if (n == 0) {
             int more = input_live ? read_terminal(kEscapeWaitMs) : 0;
-            if (more < 0) input_live = false;
+            if (more < 0) lost_input();
             if (more > 0) continue;
             n = terminal::decode_key(pending, pending_count, true, &record, &has_key);
             if (n <= 0) n = pending_count;
         }
         drop_pending(n);
-        if (has_key) queue[(queue_head + queue_count++) % kQueueCapacity] = record;
+        if (has_key) queue_key(record);
     }
+}
+
+// The end of a stream is the console closing: reported once, after its last
+// key, as a hang-up is.
+void report_input_end() {
+    if (!input_ended || close_posted) return;
+    int (*handler)(int) = ctrl_handler.load();
+    if (handler == nullptr) return;
+    close_posted = true;
+    handler(kCtrlClose);
 }
 
 int terminal_peek_input(InputRecord* record) {
     if (queue_count == 0) fill_queue();
-    if (queue_count == 0) return 0;
+    if (queue_count == 0) {
+        report_input_end();
+        return 0;
+    }
     *record = queue[queue_head];
     return 1;
 }
@@ -315,7 +428,7 @@ int terminal_read_input(InputRecord* record) {
         if (queue_count == 0) fill_queue();
         if (queue_count > 0) break;
         if (!input_live) return 0;
-        if (read_terminal(-1) < 0) input_live = false;
+        if (read_terminal(-1) < 0) lost_input();
     }
     *record = queue[queue_head];
     queue_head = (queue_head + 1) % kQueueCapacity;
@@ -342,16 +455,23 @@ void terminal_size(int* width, int* height) {
 // Asks the terminal where its cursor is. Bytes that arrive meanwhile stay
 // pending as input.
 bool query_cursor(int* x, int* y) {
-    if (!isatty(kInput)) return false;
+    if (!isatty(kInput) || !in_foreground()) return false;
     bool temporary = !raw_active;
-    termios before{};
     if (temporary) {
+        // The restore path puts this mode back should a signal end the
+        // process meanwhile.
+        termios before{};
         if (tcgetattr(kInput, &before) != 0) return false;
         termios quiet = before;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
         quiet.c_cc[VMIN] = 0;
         quiet.c_cc[VTIME] = 0;
-        if (tcsetattr(kInput, TCSANOW, &quiet) != 0) return false;
+        saved_termios = before;
+        query_active = 1;
+        if (tcsetattr(kInput, TCSANOW, &quiet) != 0) {
+            query_active = 0;
+            return false;
+        }
     }
     static const char query[] = "\x1b[6n";
     write_all(kOutput, query, sizeof query - 1);
@@ -379,7 +499,10 @@ bool query_cursor(int* x, int* y) {
         int got = read_terminal(static_cast<int>(kCursorReportMs - elapsed));
         if (got < 0 || (got == 0 && pending_count >= kPendingCapacity)) break;
     }
-    if (temporary) tcsetattr(kInput, TCSANOW, &before);
+    if (temporary) {
+        tcsetattr(kInput, TCSANOW, &saved_termios);
+        query_active = 0;
+    }
     if (!found) cursor_report_expected = true;
     return found;
 }
@@ -415,8 +538,14 @@ Screen* output_screen() {
     return screen;
 }
 
+// What the program printed through the C library goes out first, so the two
+// kinds of output keep their order.
+void flush_c_output() { std::fflush(stdout); }
+
 void flush(Screen* s) {
     std::string out = s->take_output();
+    if (out.empty()) return;
+    flush_c_output();
     write_all(kOutput, out.data(), out.size());
 }
 
@@ -505,17 +634,30 @@ int terminal_set_window(ConsoleRect window) {
                : 0;
 }
 
+// Output that is not a terminal: the text as it is, except that a CR LF pair
+// becomes this system's line end, LF. Returns the bytes of the text taken.
 int terminal_write_raw(const void* bytes, int count) {
     if (count <= 0 || bytes == nullptr) return 0;
-    const char* p = static_cast<const char*>(bytes);
-    int total = 0;
-    while (total < count) {
-        ssize_t w = write(kOutput, p + total, static_cast<size_t>(count - total));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;
-        total += static_cast<int>(w);
+    flush_c_output();
+    const char* text = static_cast<const char*>(bytes);
+    int taken = 0;
+    while (taken < count) {
+        // One run: up to and including the next line end; its CR is left out.
+        int end = taken;
+        while (end < count && !(text[end] == '\r' && end + 1 < count && text[end + 1] == '\n')) ++end;
+        const char* run = text + taken;
+        const int run_length = end - taken;
+        int done = 0;
+        while (done < run_length) {
+            ssize_t w = write(kOutput, run + done, static_cast<size_t>(run_length - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return taken + done > 0 ? taken + done : -1;
+            done += static_cast<int>(w);
+        }
+        taken = end;
+        if (taken < count) ++taken;  // the CR of a pair; its LF starts the next run
     }
-    return total > 0 ? total : -1;
+    return taken;
 }
 
 // The terminal's bell; never into redirected output.
@@ -537,6 +679,10 @@ int16_t terminal_vk_key_scan(char ch) { return terminal::vk_key_scan(ch); }
 void terminal_init() {}
 
 }  // namespace
+
+namespace terminal {
+void set_close_grace_ms(int milliseconds) { close_grace_ms.store(milliseconds < 0 ? 0 : milliseconds); }
+}  // namespace terminal
 
 const ConsoleBackend platform_console_backend = {
     "terminal",

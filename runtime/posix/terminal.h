@@ -30,6 +30,12 @@ unsigned map_virtual_key(unsigned code, unsigned map_type);
 // is false when the bytes consumed make no key (an unknown sequence).
 int decode_key(const uint8_t* bytes, int count, bool final, InputRecord* record, bool* has_key);
 
+// --- Control events -------------------------------------------------------------
+
+// How long the program has to end after SIGHUP or SIGTERM became a close or
+// shutdown event before the signal ends it (5000 ms unless changed).
+void set_close_grace_ms(int milliseconds);
+
 // --- Characters -----------------------------------------------------------------
 
 // Unicode of a code page 437 byte, control characters as their glyphs and 0 as

@@ -68,9 +68,9 @@ else
     fail "no program process under the pane"
 fi
 
-# --- redirected output: the bytes as printed ---------------------------------
+# --- redirected output: the bytes as printed, CR LF as this system's LF ------
 timeout 20 "$prog" print >"$E2E_TMP/out" </dev/null
-printf 'plain\ttab\r\nbell\a and \001 raw\nend\r\n' >"$E2E_TMP/expected"
-check "redirected output unchanged" cmp "$E2E_TMP/out" "$E2E_TMP/expected"
+printf 'plain\ttab\nbell\a and \001 raw\nend\n' >"$E2E_TMP/expected"
+check "redirected output as plain text" cmp "$E2E_TMP/out" "$E2E_TMP/expected"
 
 finish

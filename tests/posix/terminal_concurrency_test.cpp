@@ -1,7 +1,9 @@
 // Console control events on a terminal: SIGHUP and SIGTERM reach the
 // registered handler on the watcher thread; a handler that declines leaves the
-// signal its default effect. Each case runs in a child process of its own, so
-// the signal dispositions of the test runner stay as they are.
+// signal its default effect; a program that has not ended within the grace
+// period after a taken event, or gets a second signal, is ended by the signal.
+// Each case runs in a child process of its own, so the signal dispositions of
+// the test runner stay as they are.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 #include <atomic>
 #include "runtime/console_backend.h"
+#include "runtime/posix/terminal.h"
 
 namespace {
 
@@ -57,18 +60,41 @@ int run_child(int (*body)()) {
     return -1;
 }
 
-int handled_events() {
+// The event reaches the handler; a program that then ends (removing its
+// handler at exit) within the grace period is not ended by the signal.
+int handled_event(int sig, int type) {
     if (!platform_console_backend.set_ctrl_handler(accept_event, 1)) return 10;
-    kill(getpid(), SIGTERM);
+    kill(getpid(), sig);
     if (!wait_for_calls(1)) return 11;
-    if (last_type.load() != vq::kCtrlShutdown) return 12;
-    kill(getpid(), SIGHUP);
-    if (!wait_for_calls(2)) return 13;
-    if (last_type.load() != vq::kCtrlClose) return 14;
+    if (last_type.load() != type) return 12;
     // Removing another handler fails; removing this one works.
     if (platform_console_backend.set_ctrl_handler(decline_event, 0)) return 15;
     if (!platform_console_backend.set_ctrl_handler(accept_event, 0)) return 16;
+    for (int i = 0; i < 50; ++i) sleep_10ms();
     return 0;
+}
+int handled_term() { return handled_event(SIGTERM, vq::kCtrlShutdown); }
+int handled_hangup() { return handled_event(SIGHUP, vq::kCtrlClose); }
+
+// A program that takes the event and runs on.
+int event_ignored() {
+    vq::terminal::set_close_grace_ms(200);
+    if (!platform_console_backend.set_ctrl_handler(accept_event, 1)) return 10;
+    kill(getpid(), SIGTERM);
+    if (!wait_for_calls(1)) return 11;
+    for (int i = 0; i < 1000; ++i) sleep_10ms();
+    return 23;
+}
+
+// A second signal does not wait for the (here very long) grace period.
+int second_signal() {
+    vq::terminal::set_close_grace_ms(600000);
+    if (!platform_console_backend.set_ctrl_handler(accept_event, 1)) return 10;
+    kill(getpid(), SIGHUP);
+    if (!wait_for_calls(1)) return 11;
+    kill(getpid(), SIGHUP);
+    for (int i = 0; i < 1000; ++i) sleep_10ms();
+    return calls.load() == 1 ? 24 : 25;
 }
 
 int declined_event() {
@@ -87,9 +113,23 @@ int removed_handler() {
 }
 
 TEST(ControlEvents, SignalsReachTheHandlerAsCloseAndShutdown) {
-    int status = run_child(handled_events);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (int (*body)() : {handled_term, handled_hangup}) {
+        int status = run_child(body);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
+TEST(ControlEvents, ProgramThatRunsOnIsEndedByTheSignalAfterTheGracePeriod) {
+    int status = run_child(event_ignored);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+TEST(ControlEvents, SecondSignalEndsTheProgram) {
+    int status = run_child(second_signal);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGHUP);
 }
 
 TEST(ControlEvents, DeclinedEventEndsTheProcessBySignal) {

@@ -1,8 +1,10 @@
 // A small console program for the end-to-end tests. Modes (first argument):
 //   line   colours, cursor placement, then one line read with the line editor
-//   keys   prints the code of every key until 'q'
+//   keys   prints the code of every key until 'q' or the window-close key;
+//          after the close key, the codes that still arrive within 200 ms
 //   poll   polls the keyboard until the window-close key arrives
 //   print  prints text with control characters and ends (redirected output)
+//   mixed  prints lines alternately through the C library and the run-time
 #include <cstdio>
 #include <cstring>
 #include "vq/vq.h"
@@ -38,6 +40,17 @@ void keys_mode() {
         std::snprintf(line, sizeof line, "%04X\r\n", static_cast<unsigned>(code));
         print(line);
         if (code == 'q') return;
+        if (code == 0x6BFF) break;
+    }
+    for (int i = 0; i < 20; ++i) {
+        const int code = vq::key_available() ? vq::await_key() : 0;
+        if (code == 0) {
+            vq::pause(10);
+            continue;
+        }
+        char line[32];
+        std::snprintf(line, sizeof line, "%04X\r\n", static_cast<unsigned>(code));
+        print(line);
     }
 }
 
@@ -53,6 +66,13 @@ void poll_mode() {
     }
 }
 
+void mixed_mode() {
+    std::printf("libc 1\n");
+    print("run-time 1\r\n");
+    std::printf("libc 2\n");
+    print("run-time 2\r\n");
+}
+
 void print_mode() {
     vq::select_colors(12, 0);
     print("plain\ttab\r\nbell\x07 and \x01 raw\nend\r\n");
@@ -66,6 +86,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "keys") == 0) keys_mode();
     else if (std::strcmp(mode, "poll") == 0) poll_mode();
     else if (std::strcmp(mode, "print") == 0) print_mode();
+    else if (std::strcmp(mode, "mixed") == 0) mixed_mode();
     else line_mode();
     vq::end_program(0);
 }
