@@ -22,11 +22,11 @@ for how in $endings; do
     colours=0
     for ((i = 0; i < 60 && colours <= 100; ++i)); do
         sleep 0.5
-        import -window "$window" "$work/a.png" && colours=$(convert "$work/a.png" -format %k info:)
+        timeout 10 import -window "$window" "$work/a.png" && colours=$(convert "$work/a.png" -format %k info:)
     done
     ((colours > 100)) || fail "$how: the picture has only $colours colours after 30 s"
     sleep 1
-    import -window "$window" "$work/b.png"
+    timeout 10 import -window "$window" "$work/b.png"
     ae=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)
     [ "$ae" != 0 ] || fail "$how: the picture does not move"
     focus "$window"

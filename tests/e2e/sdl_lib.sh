@@ -91,13 +91,14 @@ finish() {
 }
 
 # find_window TITLE [PID]: the id of the visible window with exactly this
-# title, in $window (empty when none appears within 15 s, or when the process
-# PID ends first).
+# title (of process PID when given: not the window of a program that just
+# ended, which the display may not have removed yet), in $window (empty when
+# none appears within 15 s, or when the process PID ends first).
 find_window() {
     local i
     window=""
     for ((i = 0; i < 75; ++i)); do
-        window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        window=$(xdotool search --all --onlyvisible ${2:+--pid "$2"} --name "^$1\$" 2>/dev/null | head -1)
         [ -n "$window" ] && return 0
         [ -n "${2:-}" ] && ! kill -0 "$2" 2>/dev/null && return 1
         sleep 0.2
@@ -121,7 +122,7 @@ window_title() {
 shows_picture() {
     local i ae=""
     for ((i = 0; i < ${3:-10} * 5; ++i)); do
-        if import -window "$1" "$work/shot.png" 2>/dev/null; then
+        if timeout 10 import -window "$1" "$work/shot.png" 2>/dev/null; then
             ae=$(compare -metric AE "$work/shot.png" "$2" null: 2>&1)
             [ "$ae" = 0 ] && return 0
         fi
