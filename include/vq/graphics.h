@@ -103,7 +103,8 @@ void set_screen_mode(int mode, int depth, int pages, int flags, int refresh_rate
 // background, where a call has that variant).
 // The transparent colour (kPutTransparent, default fill of create_image) is
 // index 0 at depths 1-8, magenta rgb(255, 0, 255) at 16 and 32 (alpha ignored).
-// Palettes hold 8-bit red, green and blue per index.
+// Palettes hold 8-bit red, green and blue per index (set_palette_entry, below);
+// the screen record keeps each entry as red | green << 8 | blue << 16.
 
 // A colour from 0-255 components (values outside are clamped); rgb() is
 // opaque (alpha 255). For 16- and 32-bit screens; 8-bit screens take indices.
