@@ -1,7 +1,7 @@
 # The two commands: `make demo` and `make test`. Both do their own set-up.
 JOBS ?= 2
 
-.PHONY: all setup test demo demo-win bench fuzz native win32 asan tsan fuzz-smoke
+.PHONY: all setup test demo demo-win bench fuzz soak native win32 asan tsan fuzz-smoke
 
 all: native
 
@@ -34,3 +34,8 @@ fuzz: setup
 # The fuzz targets' short runs against their seeds, as `make test` runs them.
 fuzz-smoke: setup
 	@scripts/test-all fuzz
+
+# The demo for SOAK_SECONDS (default 600) natively and under Wine, then the
+# screen cycling program (SOAK_CYCLE_OPENS opens, default 1000) on both.
+soak: setup
+	@scripts/soak

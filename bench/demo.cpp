@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "bench/demo_loops.h"
 #include "demo/demo.h"
 #include "demo/newton.h"
 #include "vq/vq.h"
@@ -43,15 +44,7 @@ void BM_RenderReference(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const double x_step = kXStep;
-        for (double x = -1.0; loop_continues(x, 1.0, x_step); x = x + x_step) {
-            const double y_step = kYStep;
-            for (double y = -1.0; loop_continues(y, 1.0, y_step); y = y + y_step) {
-                vq::select_colors(static_cast<int>(newton_iterate(x, y).colour), -1);
-                vq::plot_point(screen.image, static_cast<float>(640.0 * x + 640.0),
-                               static_cast<float>(480.0 * y + 480.0), vq::kDefaultColor, 4, 0);
-            }
-        }
+        bench::render_reference(screen.image);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     reference_seconds = seconds_per_iteration(state, total);
@@ -95,16 +88,7 @@ void BM_PlotCallsOnly(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        size_t i = 0;
-        const double x_step = kXStep;
-        for (double x = -1.0; loop_continues(x, 1.0, x_step); x = x + x_step) {
-            const double y_step = kYStep;
-            for (double y = -1.0; loop_continues(y, 1.0, y_step); y = y + y_step) {
-                vq::select_colors(static_cast<int>(colours[i++]), -1);
-                vq::plot_point(screen.image, static_cast<float>(640.0 * x + 640.0),
-                               static_cast<float>(480.0 * y + 480.0), vq::kDefaultColor, 4, 0);
-            }
-        }
+        bench::plot_colours(screen.image, colours);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["ns_per_start_value"] = seconds_per_iteration(state, total) / 2e6 * 1e9;

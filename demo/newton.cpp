@@ -86,7 +86,6 @@ namespace {
 
 bool has_avx2_and_fma() {
 #if defined(__i386__) || defined(__x86_64__)
-    __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #else
     return false;
@@ -95,7 +94,6 @@ bool has_avx2_and_fma() {
 
 bool has_sse2() {
 #if defined(__i386__) || defined(__x86_64__)
-    __builtin_cpu_init();
     return __builtin_cpu_supports("sse2");
 #else
     return false;

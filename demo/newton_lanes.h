@@ -116,6 +116,17 @@ struct NewtonLanes {
             doubt = W::load(d);
         }
 
+        // The colour of the lane's start value after `tests` tests, from the
+        // hits on the three roots (one bit per lane); a doubtful lane's colour
+        // comes from the straightforward iteration.
+        uint32_t colour_of(const Column& c, int lane, double tests, const int* hits, int doubtful) const {
+            const int bit = 1 << lane;
+            if (doubtful & bit) return newton_iterate(c.x, c.ys[row[lane]]).colour;
+            for (int root = 0; root < 3; ++root)
+                if (hits[root] & bit) return c.shades->colour[root][static_cast<int>(tests)];
+            return 0;
+        }
+
         // One test and one step on every lane.
         __attribute__((always_inline)) void advance(Column& c) {
             const D one = W::set1(1.0), two = W::set1(2.0), three = W::set1(3.0);
@@ -164,18 +175,12 @@ struct NewtonLanes {
                 // lane by lane.
                 alignas(64) double n[kLanes], fresh[kLanes] = {};
                 W::store(n, tests);
-                const int red = W::mask(hit1), green = W::mask(hit2), blue = W::mask(hit3),
-                          doubtful = W::mask(doubt);
+                const int hits[3] = {W::mask(hit1), W::mask(hit2), W::mask(hit3)};
+                const int doubtful = W::mask(doubt);
                 for (int lane = 0; lane < kLanes; ++lane) {
                     const int bit = 1 << lane;
                     if (!(done & bit)) continue;
-                    uint32_t& colour = c.colours[row[lane]];
-                    if (doubtful & bit) {
-                        colour = newton_iterate(c.x, c.ys[row[lane]]).colour;
-                    } else {
-                        const int root = red & bit ? 0 : green & bit ? 1 : blue & bit ? 2 : -1;
-                        colour = root >= 0 ? c.shades->colour[root][static_cast<int>(n[lane])] : 0;
-                    }
+                    c.colours[row[lane]] = colour_of(c, lane, n[lane], hits, doubtful);
                     if (c.next < c.count) {
                         fresh[lane] = c.ys[c.next];
                         row[lane] = c.next++;
@@ -198,8 +203,8 @@ struct NewtonLanes {
             W::store(i, zi_next);
             W::store(n, tests);
             W::store(d, doubt);
-            const int red = W::mask(hit1), green = W::mask(hit2), blue = W::mask(hit3),
-                      doubtful = W::mask(doubt);
+            const int hits[3] = {W::mask(hit1), W::mask(hit2), W::mask(hit3)};
+            const int doubtful = W::mask(doubt);
             for (int lane = 0; lane < kLanes; ++lane) {
                 const int bit = 1 << lane;
                 if (scalar & bit) {
@@ -208,13 +213,7 @@ struct NewtonLanes {
                     newton_step(r[lane], i[lane]);
                 }
                 if (!(done & bit)) continue;
-                uint32_t& colour = c.colours[row[lane]];
-                if (doubtful & bit) {
-                    colour = newton_iterate(c.x, c.ys[row[lane]]).colour;
-                } else {
-                    const int root = red & bit ? 0 : green & bit ? 1 : blue & bit ? 2 : -1;
-                    colour = root >= 0 ? c.shades->colour[root][static_cast<int>(n[lane])] : 0;
-                }
+                c.colours[row[lane]] = colour_of(c, lane, n[lane], hits, doubtful);
                 refill(lane, c, r, i, n, d);
             }
             zr = W::load(r);

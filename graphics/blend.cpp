@@ -5,7 +5,7 @@
 
 namespace vq {
 
-int depth_class(int depth) { return depth > 16 ? kClass32 : depth > 8 ? kClass16 : kClass8; }
+DepthClass depth_class(int depth) { return depth > 16 ? kClass32 : depth > 8 ? kClass16 : kClass8; }
 
 std::ptrdiff_t blend_target_pitch() { return screen_context->target_pitch; }
 

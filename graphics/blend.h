@@ -14,9 +14,22 @@ namespace vq {
 using BlendRoutine = void (*)(const uint8_t* source, uint8_t* destination, int width, int height,
                               int source_pitch, int alpha);
 
-// Depth classes: index 0 = one byte per pixel, 1 = two, 2 = four.
-constexpr int kClass8 = 0, kClass16 = 1, kClass32 = 2;
-int depth_class(int depth);
+// Depth classes, the index of a family's per-class routines: one byte per
+// pixel, two, four.
+enum DepthClass : int { kClass8 = 0, kClass16 = 1, kClass32 = 2 };
+DepthClass depth_class(int depth);
+
+// The modes of put_image.
+enum class PutMode : unsigned {
+    transparent = 0,  // copy, except pixels of the transparent key
+    copy = 1,
+    invert = 2,
+    bit_and = 3,
+    bit_or = 4,
+    bit_xor = 5,
+    alpha = 6,   // per-pixel alpha (alpha < 0) or one constant alpha
+    custom = 7,  // through the program's blender
+};
 
 // One implementation family of the routines. The bitwise routines work on a
 // row as a run of bytes and exist once per class only for the run length.

@@ -5,7 +5,7 @@
 // Each row runs whole vectors first and finishes its last pixels with the
 // pixel helpers of blend.h, so every byte equals the plain routine's.
 //
-// I provides: V, kBytes, load, store, zero, ones, set8/16/32, bit_and, bit_or,
+// I provides: V, kBytes, load, store, zero, ones, set16/32, bit_and, bit_or,
 // bit_xor, and_not (~a & b), select (mask ? a : b, per byte), eq8/16/32, widen_lo/widen_hi (bytes to 16-bit
 // lanes), narrow (16-bit lanes to bytes, saturating), add16, sub16, mul16,
 // shr16<n>, shl16<n>, alpha16 (each pixel's top byte in all four lanes of its
@@ -26,10 +26,6 @@ struct VectorBlend {
     static inline V select_keep(V mask, V d, V v) { return I::select(mask, d, v); }
 
     // --- runs of bytes ---------------------------------------------------
-    struct CopyOp {
-        static V vec(V s, V) { return s; }
-        static uint8_t byte(uint8_t s, uint8_t) { return s; }
-    };
     struct InvertOp {
         static V vec(V s, V) { return I::bit_xor(s, I::ones()); }
         static uint8_t byte(uint8_t s, uint8_t) { return static_cast<uint8_t>(~s); }

@@ -70,7 +70,6 @@ extern void* (*byte_fill)(void* destination, int value, size_t count);
 extern void* (*byte_copy)(void* destination, const void* source, size_t count);
 // Chooses the routines above for the screen's depth and sets kFlagMmx.
 void select_pixel_routines(ScreenContext* s);
-bool cpu_has_mmx();
 
 // One set of byte and pattern routines for one instruction set. The plain set
 // defines the results; each vector set must match it byte for byte.

@@ -2,6 +2,7 @@
 // moved under the drawing lock.
 #include "graphics/mouse.h"
 #include "graphics/core.h"
+#include "runtime/errors.h"
 #include "vq/console.h"
 
 namespace vq {
@@ -15,22 +16,22 @@ int get_mouse_state(int* x, int* y, int* wheel, int* buttons) {
         begin_draw();
         const int r = s->driver->get_mouse(x, y, wheel, buttons);
         end_draw();
-        if (r == 0) return 0;
+        if (r == 0) return report_error(0);
     }
     if (x) *x = -1;
     if (y) *y = -1;
     *wheel = -1;
     *buttons = -1;
-    return kErrIllegalCall;
+    return report_error(kErrIllegalCall);
 }
 
 int set_mouse_state(int x, int y, int cursor) {
     ScreenContext* s = screen_context;
-    if (!s || !s->driver->set_mouse) return kErrIllegalCall;
+    if (!s || !s->driver->set_mouse) return report_error(kErrIllegalCall);
     begin_draw();
     s->driver->set_mouse(x, y, cursor);
     end_draw();
-    return 0;
+    return report_error(0);
 }
 
 }  // namespace vq

@@ -14,11 +14,13 @@ struct AttributeMap {
 constexpr AttributeMap kMode1Maps[4] = {
     {4, {0, 11, 13, 15}}, {4, {0, 10, 12, 14}}, {4, {0, 3, 5, 7}}, {4, {0, 2, 4, 6}}};
 constexpr AttributeMap kMode2Map = {2, {0, 15}};
-constexpr AttributeMap kSixteenColourMap = {16, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+constexpr AttributeMap kIdentityMap = {16, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
 constexpr AttributeMap kMode9Map = {16, {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}};
 
 // The map that a palette reset installs; `index` (-1 ... -4 or lower) picks
-// one of mode 1's four. Null for modes where index i shows built-in entry i.
+// one of mode 1's four. Modes with a small palette and no map of their own
+// (10 and 11) get the identity, so that the map tells what every index shows
+// there too. Null for the 256-colour modes.
 const AttributeMap* attribute_map_for(int mode, int index) {
     switch (mode) {
     case 1:
@@ -27,7 +29,9 @@ const AttributeMap* attribute_map_for(int mode, int index) {
         return &kMode2Map;
     case 7:
     case 8:
-        return &kSixteenColourMap;
+    case 10:
+    case 11:
+        return &kIdentityMap;
     case 9:
         return &kMode9Map;
     default:

@@ -16,8 +16,6 @@ struct PortState {
     uint32_t accumulator = 0;
 } ports;
 
-bool has_attribute_map(int mode) { return mode == 1 || mode == 2 || (mode >= 7 && mode <= 9); }
-
 }  // namespace
 
 int port_read(int port) {
@@ -60,8 +58,7 @@ int port_write(int port, int value) {
         s->mode_colors[index] = c;
         const int shown = 1 << s->depth;
         for (int i = 0; i < 16 && i < shown; ++i) {
-            const int entry = has_attribute_map(s->mode) ? s->attribute_map[i] : i;
-            if (entry != index) continue;
+            if (s->attribute_map[i] != index) continue;
             s->device_palette[i] = c;
             s->driver->set_palette(i, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
         }

@@ -70,8 +70,6 @@ void (*copy_pixels)(void* destination, const void* source, size_t count) = copy_
 void* (*byte_fill)(void* destination, int value, size_t count) = std::memset;
 void* (*byte_copy)(void* destination, const void* source, size_t count) = std::memcpy;
 
-bool cpu_has_mmx() { return platform::cpu_has_mmx(); }
-
 const ByteRoutines& plain_byte_routines() { return plain; }
 
 const ByteRoutines& chosen_byte_routines() {
@@ -84,7 +82,7 @@ void select_pixel_routines(ScreenContext* s) {
     routines = &chosen_byte_routines();
     byte_fill = routines->fill;
     byte_copy = routines->copy;
-    if (cpu_has_mmx())
+    if (platform::cpu_has_mmx())
         s->flags |= kFlagMmx;
     else
         s->flags &= ~kFlagMmx;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include "graphics/blend.h"
 #include "graphics/core.h"
+#include "runtime/errors.h"
 #include "runtime/platform.h"
 
 namespace vq {
@@ -14,11 +15,6 @@ BlendRoutineTable blend_routine_table{};
 namespace {
 
 const BlendFamily* forced_family = nullptr;
-
-int fail() {
-    set_error_code(kErrIllegalCall);
-    return kErrIllegalCall;
-}
 
 int clamp(int v, int high) { return v < 0 ? 0 : v > high ? high : v; }
 
@@ -52,7 +48,7 @@ void use_blend_family(const BlendFamily* family) {
 
 void fill_blend_routine_table(int depth) {
     const BlendFamily& f = forced_family ? *forced_family : *best_blend_family();
-    const int c = depth_class(depth);
+    const DepthClass c = depth_class(depth);
     BlendRoutineTable& t = blend_routine_table;
     t.depth = depth;
     t.copy = f.copy[c];
@@ -78,10 +74,12 @@ void fill_blend_routine_table(int depth) {
     }
 }
 
-int put_image(ImageHeader* target, float x, float y, const ImageHeader* source, int x1, int y1,
-              int x2, int y2, int coordinate_kind, int mode, int alpha, CustomBlender blender) {
+namespace {
+
+int transfer(ImageHeader* target, float x, float y, const ImageHeader* source, int x1, int y1,
+             int x2, int y2, int coordinate_kind, int mode, int alpha, CustomBlender blender) {
     ScreenContext* s = screen_context;
-    if (!s) return fail();
+    if (!s) return kErrIllegalCall;
     // False for a target image of another pixel size: it would be written
     // past its block.
     const bool target_usable = select_target(target);
@@ -90,10 +88,10 @@ int put_image(ImageHeader* target, float x, float y, const ImageHeader* source, 
     to_pixel(x, y, px, py);
 
     const int bpp = s->bytes_per_pixel;
-    if (!source) return fail();
+    if (!source) return kErrIllegalCall;
     const int source_bpp = image_bpp(source);
-    if (source_bpp != 0 && source_bpp != bpp) return fail();
-    if (!target_usable) return fail();
+    if (source_bpp != 0 && source_bpp != bpp) return kErrIllegalCall;
+    if (!target_usable) return kErrIllegalCall;
 
     int w = image_width(source), h = image_height(source);
     if (w == 0 || h == 0) return 0;
@@ -134,14 +132,14 @@ int put_image(ImageHeader* target, float x, float y, const ImageHeader* source, 
     if (s->depth != blend_routine_table.depth) fill_blend_routine_table(s->depth);
     const BlendRoutineTable& t = blend_routine_table;
     BlendRoutine routine = t.copy;
-    switch (static_cast<unsigned>(mode)) {
-        case 0: routine = t.transparent; break;
-        case 1: routine = t.copy; break;
-        case 2: routine = t.invert; break;
-        case 3: routine = t.bit_and; break;
-        case 4: routine = t.bit_or; break;
-        case 5: routine = t.bit_xor; break;
-        case 6:
+    switch (static_cast<PutMode>(static_cast<unsigned>(mode))) {
+        case PutMode::transparent: routine = t.transparent; break;
+        case PutMode::copy: routine = t.copy; break;
+        case PutMode::invert: routine = t.invert; break;
+        case PutMode::bit_and: routine = t.bit_and; break;
+        case PutMode::bit_or: routine = t.bit_or; break;
+        case PutMode::bit_xor: routine = t.bit_xor; break;
+        case PutMode::alpha:
             if (alpha < 0) {
                 routine = t.alpha_per_pixel;
             } else if (alpha == 0) {
@@ -151,11 +149,11 @@ int put_image(ImageHeader* target, float x, float y, const ImageHeader* source, 
                 routine = alpha == 255 ? t.transparent : t.alpha_constant;
             }
             break;
-        case 7:
+        case PutMode::custom:
             blend_routine_table.blender = blender;
             routine = blender ? t.custom : t.copy;  // no blender: a plain copy
             break;
-        default: break;
+        default: break;  // other modes copy
     }
 
     const int x0 = static_cast<int>(bx), y0 = static_cast<int>(by);
@@ -173,7 +171,7 @@ int put_image(ImageHeader* target, float x, float y, const ImageHeader* source, 
     uint8_t* snapshot = nullptr;
     if (src_lo < dst_hi && dst_lo < src_hi) {
         snapshot = static_cast<uint8_t*>(std::malloc(row_bytes * static_cast<size_t>(height)));
-        if (!snapshot) return fail();
+        if (!snapshot) return kErrIllegalCall;
         for (int i = 0; i < height; ++i)
             std::memcpy(snapshot + i * row_bytes, src + i * source_pitch, row_bytes);
         src = snapshot;
@@ -186,6 +184,14 @@ int put_image(ImageHeader* target, float x, float y, const ImageHeader* source, 
     end_draw();
     std::free(snapshot);
     return 0;
+}
+
+}  // namespace
+
+int put_image(ImageHeader* target, float x, float y, const ImageHeader* source, int x1, int y1,
+              int x2, int y2, int coordinate_kind, int mode, int alpha, CustomBlender blender) {
+    return report_error(
+        transfer(target, x, y, source, x1, y1, x2, y2, coordinate_kind, mode, alpha, blender));
 }
 
 }  // namespace vq

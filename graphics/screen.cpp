@@ -4,6 +4,7 @@
 #include <cstring>
 #include "graphics/core.h"
 #include "graphics/display/driver_list.h"
+#include "runtime/errors.h"
 #include "runtime/platform.h"
 #include "vq/console.h"
 #include "vq/graphics.h"
@@ -176,7 +177,7 @@ void reset_text_cells(ScreenContext* s) {
 
 void set_screen_mode(int mode, int depth, int pages, int flags, int refresh_rate) {
     if (static_cast<unsigned>(mode) >= kModeCount || mode_table[mode].width == -1) {
-        set_error_code(kErrIllegalCall);
+        report_error(kErrIllegalCall);
         return;
     }
     if (pages < 1) pages = 1;
@@ -192,7 +193,7 @@ void set_screen_mode(int mode, int depth, int pages, int flags, int refresh_rate
         if (!s) {
             // No context: report the failure and stay in text mode.
             runtime_hooks = RuntimeHooks{};
-            set_error_code(kErrIllegalCall);
+            report_error(kErrIllegalCall);
             return;
         }
         const ModeRow& row = mode_table[mode];
@@ -210,7 +211,7 @@ void set_screen_mode(int mode, int depth, int pages, int flags, int refresh_rate
         if (!data_ok || !allocate_blocks(s)) {
             close_screen();
             runtime_hooks = RuntimeHooks{};
-            set_error_code(kErrIllegalCall);
+            report_error(kErrIllegalCall);
             return;
         }
         select_pixel_routines(s);
@@ -220,7 +221,7 @@ void set_screen_mode(int mode, int depth, int pages, int flags, int refresh_rate
         if (!driver) {
             close_screen();
             runtime_hooks = RuntimeHooks{};
-            set_error_code(kErrIllegalCall);
+            report_error(kErrIllegalCall);
             return;
         }
         s->driver = driver;
@@ -236,7 +237,7 @@ void set_screen_mode(int mode, int depth, int pages, int flags, int refresh_rate
         if (!allocate_text_pages(s)) {
             close_screen();
             runtime_hooks = RuntimeHooks{};
-            set_error_code(kErrIllegalCall);
+            report_error(kErrIllegalCall);
             return;
         }
         if (!exit_handler_registered) {
@@ -246,6 +247,7 @@ void set_screen_mode(int mode, int depth, int pages, int flags, int refresh_rate
     }
     if (flags != kScreenAtExit) set_view_print(0, 0, screen_context ? 1 : 0);
     console_print_device()->line_count = 0;
+    report_error(0);
 }
 
 }  // namespace vq

@@ -2,12 +2,15 @@
 // buffers, cursor placement and queries, text size and line input. These are
 // the graphics versions of the run-time's text operations, reached through
 // their hook slots (filled here, with the mouse and the palette ports).
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include "graphics/core.h"
 #include "graphics/mouse.h"
 #include "graphics/palette_ports.h"
 #include "graphics/text.h"
+#include "runtime/errors.h"
+#include "runtime/line_editor.h"
 #include "runtime/print_engine.h"
 #include "vq/console.h"
 
@@ -15,8 +18,11 @@ namespace vq {
 
 namespace {
 
-// Pixel rows touched by one print, [first, end).
-struct DirtyRange {
+// What one print leaves behind: the pixel rows it touched, [first, end), and
+// the bells it rang, sounded once the display lock is released (a bell takes
+// 250 ms, and the window's refresh and key posting wait for the lock).
+struct PrintEffects {
+    int bells = 0;
     int first = 0, end = 0;
     void cover(int a, int b) {
         if (first == end) {
@@ -37,9 +43,15 @@ int set_cursor(int row, int column) {
     return (s->text_column & 0xFF) | ((s->text_row & 0xFF) << 8);
 }
 
-// One column back; from column 0 to the last column of the row above.
+// One column back; from column 0 to the last column of the row above. With
+// a new line still owed the cursor stands one cell past the last cell it
+// shows: stepping back cancels the owed move and leaves it on that cell.
 void cursor_back() {
     ScreenContext* s = screen_context;
+    if (s->flags & kFlagPendingWrap) {
+        s->flags &= ~kFlagPendingWrap;
+        return;
+    }
     if (--s->text_column < 0) {
         s->text_column = s->text_columns - 1;
         --s->text_row;
@@ -76,7 +88,7 @@ int graphics_write(TextWindowWriter* w, const uint8_t* bytes, int count) {
         }
     }
     int first = y0 < 0 ? 0 : y0, end = y0 + gh > s->height ? s->height : y0 + gh;
-    if (first < end) static_cast<DirtyRange*>(w->owner)->cover(first, end);
+    if (first < end) static_cast<PrintEffects*>(w->owner)->cover(first, end);
     for (int i = 0; i < count; ++i)
         if (TextCell* cell = cell_at(s, w->cursor_x + i, w->cursor_y))
             *cell = TextCell{bytes[i], s->fg_color, s->bg_color};
@@ -98,7 +110,7 @@ void graphics_scroll(TextWindowWriter* w, int left, int top, int right, int bott
                 copy_pixels(s->lines[y], s->lines[y + sh], static_cast<size_t>(width));
             for (int y = o - sh; y < o; ++y) fill_pixels(s->lines[y], s->bg_color, static_cast<size_t>(width));
         }
-        static_cast<DirtyRange*>(w->owner)->cover(t, o);
+        static_cast<PrintEffects*>(w->owner)->cover(t, o);
     }
     const int rows = bottom - top + 1;
     if (lines >= 0 && lines < rows) {
@@ -135,11 +147,12 @@ void print_bytes(const uint8_t* bytes, int length, int mode) {
     if (!bytes) length = 0;
     select_target(nullptr);
     begin_draw();
-    DirtyRange dirty;
+    PrintEffects effects;
     TextWindowWriter w{};
-    w.owner = &dirty;
+    w.owner = &effects;
     w.scroll = graphics_scroll;
     w.write = graphics_write;
+    w.bell = [](TextWindowWriter* writer) { ++static_cast<PrintEffects*>(writer->owner)->bells; };
     w.left = 0;
     w.right = s->text_columns - 1;
     text_window(s, w.top, w.bottom);
@@ -161,9 +174,10 @@ void print_bytes(const uint8_t* bytes, int length, int mode) {
         w.scroll(&w, w.left, w.top, w.right, w.bottom, w.cursor_y - w.bottom);
     }
     set_cursor(w.cursor_y, w.cursor_x);
-    if (s->lines[0] == s->visible_pixels && dirty.first < dirty.end)
-        byte_fill(s->dirty + dirty.first, 1, static_cast<size_t>(dirty.end - dirty.first));
+    if (s->lines[0] == s->visible_pixels && effects.first < effects.end)
+        byte_fill(s->dirty + effects.first, 1, static_cast<size_t>(effects.end - effects.first));
     end_draw();
+    for (int i = 0; i < effects.bells; ++i) beep();
 }
 
 void print_wide(const uint16_t* chars, int length, int mode) {
@@ -313,60 +327,94 @@ uint8_t* read_line_raw(uint8_t* buffer, int size) {
 namespace {
 
 // Shared by the narrow and wide line input: settles a pending wrap, prints
-// the prompt, edits a line into a fresh temporary, ends the line.
-StringDescriptor* read_prompted_line(const uint8_t* prompt, int prompt_length, int question_mark,
-                                     int newline) {
+// the prompt, edits a line into a fresh temporary (null when the pool is
+// empty), ends the line. Returns the error code of the edit.
+template <typename PrintPrompt>
+int read_prompted_line(PrintPrompt print_prompt, int question_mark, int newline,
+                       StringDescriptor*& line) {
     print_bytes(nullptr, 0, 8);
-    if (prompt && prompt_length > 0) print_bytes(prompt, prompt_length, 0);
+    print_prompt();
     if (question_mark) print_bytes(reinterpret_cast<const uint8_t*>("? "), 2, 0);
-    StringDescriptor* line = new_temp_string();
-    if (line) edit_line(line);
+    line = new_temp_string();
+    const int error = line ? edit_line(line) : kErrOutOfStrings;
     if (newline) print_bytes(reinterpret_cast<const uint8_t*>("\r\n"), 2, 0);
-    return line;
+    return error;
+}
+
+// Stores the line (`length` bytes in the temporary's block, `unit` bytes per
+// character, a terminating 0 unit after them) in the destination: a
+// descriptor (size -1) takes over the block, so nothing is allocated and
+// nothing can be lost; a plain buffer receives at most size - 1 characters
+// and the terminator. False when there is nowhere to store it.
+bool store_line(StringDescriptor* line, size_t length, size_t unit, StringDescriptor* destination,
+                int destination_size) {
+    if (!destination) return false;
+    if (destination_size == -1) {
+        if (destination == empty_string()) return false;
+        const uint32_t flag = destination->length & kTemporaryString;
+        std::free(destination->data);
+        *destination = {nullptr, flag, 0};
+        if (length > 0) {
+            *destination = {line->data, static_cast<uint32_t>(length) | flag,
+                            static_cast<uint32_t>(length + unit)};
+            line->data = nullptr;
+        }
+        return true;
+    }
+    if (destination_size <= 0) return true;
+    const size_t room = static_cast<size_t>(destination_size) - 1;
+    const size_t n = length / unit < room ? length / unit : room;
+    auto* to = reinterpret_cast<uint8_t*>(destination);
+    if (n > 0) std::memcpy(to, line->data, n * unit);
+    std::memset(to + n * unit, 0, unit);
+    return true;
 }
 
 }  // namespace
 
 int input_line(const char* prompt, StringDescriptor* destination, int destination_size, int,
                int question_mark, int newline) {
-    StringDescriptor* line = read_prompted_line(reinterpret_cast<const uint8_t*>(prompt),
-                                                prompt ? static_cast<int>(std::strlen(prompt)) : 0,
-                                                question_mark, newline);
-    if (!line) return kErrOutOfStrings;
-    const bool ok = string_assign(destination, destination_size, line->data,
-                                  static_cast<int>(line->length & ~kTemporaryString));
+    StringDescriptor* line = nullptr;
+    int error = read_prompted_line(
+        [prompt] {
+            if (prompt && *prompt)
+                print_bytes(reinterpret_cast<const uint8_t*>(prompt), static_cast<int>(std::strlen(prompt)), 0);
+        },
+        question_mark, newline, line);
+    if (!line) return report_error(kErrOutOfStrings);
+    if (!store_line(line, line->length & ~kTemporaryString, 1, destination, destination_size))
+        error = kErrOutOfStrings;
     release_string(line);
-    return ok ? 0 : kErrOutOfStrings;
+    return report_error(error);
 }
 
 int input_line_wide(const uint16_t* prompt, StringDescriptor* destination, int destination_size,
                     int question_mark, int newline) {
-    print_bytes(nullptr, 0, 8);
-    int n = 0;
-    if (prompt)
-        while (prompt[n]) ++n;
-    if (n > 0) print_wide(prompt, n, 0);
-    StringDescriptor* line = read_prompted_line(nullptr, 0, question_mark, newline);
-    if (!line) return kErrOutOfStrings;
-    // The line's bytes widened to 16-bit units.
-    const int len = static_cast<int>(line->length & ~kTemporaryString);
-    uint16_t* wide = static_cast<uint16_t*>(std::malloc((static_cast<size_t>(len) + 1) * 2));
-    bool ok = wide != nullptr;
-    if (ok) {
-        for (int i = 0; i < len; ++i) wide[i] = static_cast<uint8_t>(line->data[i]);
-        wide[len] = 0;
-        if (destination_size == -1) {
-            ok = string_set(destination, wide, len * 2);
-        } else if (destination && destination_size > 0) {
-            uint16_t* d = reinterpret_cast<uint16_t*>(destination);
-            const int m = len < destination_size - 1 ? len : destination_size - 1;
-            std::memcpy(d, wide, static_cast<size_t>(m) * 2);
-            d[m] = 0;
-        }
+    StringDescriptor* line = nullptr;
+    int error = read_prompted_line(
+        [prompt] {
+            int n = 0;
+            if (prompt)
+                while (prompt[n] && n < INT_MAX) ++n;
+            if (n > 0) print_wide(prompt, n, 0);
+        },
+        question_mark, newline, line);
+    if (!line) return report_error(kErrOutOfStrings);
+    // The line's bytes widened to 16-bit units in its own block, from the end
+    // backwards, so that no unit overwrites a byte still to be read.
+    const size_t length = line->length & ~kTemporaryString;
+    auto* wide = static_cast<uint16_t*>(line_realloc(line->data, (length + 1) * 2));
+    if (!wide) {
+        release_string(line);
+        return report_error(kErrOutOfStrings);
     }
-    std::free(wide);
+    line->data = reinterpret_cast<char*>(wide);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(wide);
+    wide[length] = 0;
+    for (size_t i = length; i-- > 0;) wide[i] = bytes[i];
+    if (!store_line(line, length * 2, 2, destination, destination_size)) error = kErrOutOfStrings;
     release_string(line);
-    return ok ? 0 : kErrOutOfStrings;
+    return report_error(error);
 }
 
 void fill_text_hooks(RuntimeHooks& h) {

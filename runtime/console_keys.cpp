@@ -267,11 +267,24 @@ void push_key(int code, const KeyEventRecord* key_event) {
     ring.key_pressed = 1;
 }
 
+// A full ring takes nothing more from the console: what is still there (keys
+// typed ahead, the rest of a file given as input) waits until the program
+// has read some, instead of pushing out the oldest. It counts as a key press.
+namespace {
+bool ring_full_of_keys() {
+    std::lock_guard<std::mutex> guard(ring_mutex);
+    if (((ring.tail + 1) & kRingMask) != ring.head) return false;
+    ring.key_pressed = 1;
+    return true;
+}
+}  // namespace
+
 void poll_console_input() {
     if (!handler_installed) install_control_handler();
     const ConsoleBackend* b = console_backend();
     for (;;) {
         InputRecord event{};
+        if (ring_full_of_keys()) return;
         if (!b->peek_input(&event)) return;
         if (!b->read_input(&event)) return;
         handle_event(event);

@@ -23,8 +23,10 @@ extern const EnhancedKeyRow EnhancedKeyTable[kEnhancedKeyRows];
 // The console key ring: 512 entries, so at most 511 codes are held.
 constexpr int kConsoleKeyRingSize = 512;
 
-// Drains every pending console input event into the ring. The first call
-// installs the console control handler and registers its remover with atexit.
+// Drains the pending console input events into the ring while it has room
+// (a full ring leaves the rest in the console and counts as a key press). The
+// first call installs the console control handler and registers its remover
+// with atexit.
 void poll_console_input();
 // Appends a code with a copy of its key event record; a full ring drops its
 // oldest entry. A null record aborts.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include "runtime/console_backend.h"
 #include "runtime/console_defaults.h"
+#include "runtime/errors.h"
 #include "runtime/print_engine.h"
 #include "vq/console.h"
 #include "vq/runtime.h"
@@ -272,11 +273,6 @@ int apply_end_mark(DeviceRecord* d, int end_mark) {
     return 0;
 }
 
-int fail(int code) {
-    set_error_code(code);
-    return code;
-}
-
 }  // namespace
 
 void reset_console_output() {
@@ -328,7 +324,7 @@ int device_print_string(int device, const void* string, int size, int end_mark) 
     else
         error = apply_end_mark(d, end_mark);
     if (descriptor) release_string(descriptor);
-    return error ? fail(error) : 0;
+    return report_error(error);
 }
 
 int device_print_wide(int device, const uint16_t* chars, int length, int end_mark) {
@@ -338,16 +334,15 @@ int device_print_wide(int device, const uint16_t* chars, int length, int end_mar
         while (chars[length] && length < INT_MAX) ++length;
     }
     DeviceRecord* d = device_for(device);
-    if (!d || !d->operations || !device_write_wide(d, chars, length)) return fail(kErrIllegalCall);
-    const int error = apply_end_mark(d, end_mark);
-    return error ? fail(error) : 0;
+    if (!d || !d->operations || !device_write_wide(d, chars, length))
+        return report_error(kErrIllegalCall);
+    return report_error(apply_end_mark(d, end_mark));
 }
 
 int device_print_end_mark(int device, int end_mark) {
     DeviceRecord* d = device_for(device);
-    if (!d || !d->operations) return fail(kErrIllegalCall);
-    const int error = apply_end_mark(d, end_mark);
-    return error ? fail(error) : 0;
+    if (!d || !d->operations) return report_error(kErrIllegalCall);
+    return report_error(apply_end_mark(d, end_mark));
 }
 
 int locate_cursor(int row, int column, int cursor, int* packed) {
@@ -356,13 +351,13 @@ int locate_cursor(int row, int column, int cursor, int* packed) {
     text_size(&columns, nullptr);
     const long long top = first + 1LL, bottom = last + 1LL;
     if ((row != 0 && (row < top || row > bottom)) || (column != 0 && (column < 1 || column > columns)))
-        return fail(kErrIllegalCall);
+        return report_error(kErrIllegalCall);
     DeviceRecord* device = console_print_device();
     const int result = runtime_hooks.locate_cursor ? runtime_hooks.locate_cursor(row, column, cursor)
                                                    : console::locate_cursor(row, column, cursor);
     if (column != 0) device->line_count = column - 1;
     if (packed) *packed = result;
-    return 0;
+    return report_error(0);
 }
 
 int cursor_column() {

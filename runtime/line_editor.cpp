@@ -5,10 +5,15 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include "runtime/errors.h"
+#include "runtime/line_editor.h"
 #include "vq/console.h"
 #include "vq/runtime.h"
 
 namespace vq {
+
+void* (*line_realloc)(void* block, size_t size) = std::realloc;
+
 namespace {
 
 constexpr int kUp = 0x48FF, kDown = 0x50FF, kLeft = 0x4BFF, kRight = 0x4DFF, kHome = 0x47FF,
@@ -69,7 +74,9 @@ int read_key_code() {
     return k;
 }
 
-// The line being edited, grown with realloc.
+// The line being edited, grown with line_realloc. It always has room for a
+// terminating 0 after its length, so that the finished line is handed to the
+// text without another allocation that could fail.
 struct LineBuffer {
     char* data = nullptr;
     int length = 0;
@@ -79,7 +86,7 @@ struct LineBuffer {
         if (n <= capacity) return true;
         if (n > kMaxLine) return false;
         const int grown = static_cast<int>(std::min<long long>(std::max<long long>(n, 2LL * capacity + 16), kMaxLine));
-        char* p = static_cast<char*>(std::realloc(data, static_cast<size_t>(grown)));
+        char* p = static_cast<char*>(line_realloc(data, static_cast<size_t>(grown)));
         if (!p) return false;
         data = p;
         capacity = grown;
@@ -112,8 +119,11 @@ void move_cursor_cells(int* column, int* row, int d, int columns, int rows) {
     }
 }
 
-void edit_line(StringDescriptor* text) {
-    if (!text || text == empty_string()) return;
+int edit_line(StringDescriptor* text) {
+    if (!text || text == empty_string()) return report_error(kErrIllegalCall);
+    // A print that filled the last row still owes its new line: make it now,
+    // or the first key would overwrite that print's last character.
+    print_bytes(nullptr, 0, 8);
     int cols = 0, rows = 0;
     text_size(&cols, &rows);
     cols = std::max(cols, 1);
@@ -124,11 +134,16 @@ void edit_line(StringDescriptor* text) {
     locate_cursor(0, 0, 0);
 
     LineBuffer line;
-    const int start_length = text->data ? static_cast<int>(std::min<uint32_t>(text->length & ~kTemporaryString, kMaxLine)) : 0;
-    if (start_length > 0 && line.reserve(start_length)) {
+    const int start_length = text->data ? static_cast<int>(std::min<uint32_t>(text->length & ~kTemporaryString, kMaxLine - 1)) : 0;
+    if (!line.reserve(start_length + 1)) {
+        locate_cursor(0, 0, visible_at_start);
+        return report_error(kErrOutOfStrings);  // the text is left as it was
+    }
+    if (start_length > 0) {
         std::memcpy(line.data, text->data, static_cast<size_t>(start_length));
         line.length = start_length;
     }
+    bool keys_dropped = false;
     int& len = line.length;
     int pos = len;
     int sx = 0, sy = 0;
@@ -210,7 +225,10 @@ void edit_line(StringDescriptor* text) {
                 }
                 break;
         }
-        if (insert && !line.reserve(len + insert)) insert = 0;  // memory short: the key is dropped
+        if (insert && !line.reserve(len + insert + 1)) {
+            insert = 0;  // memory short: the key is dropped, the line kept
+            keys_dropped = true;
+        }
         if (!remove && !insert) continue;
         locate_cursor(0, 0, 0);
         if (remove) {
@@ -250,7 +268,16 @@ void edit_line(StringDescriptor* text) {
     cursor_position(&cx, &cy);
     move_cursor_cells(&cx, &cy, len - pos, cols, rows);
     locate_cursor(0, 0, visible_at_start);
-    string_set(text, line.data, len);
+    // The line's block becomes the text's.
+    const uint32_t flag = text->length & kTemporaryString;
+    std::free(text->data);
+    *text = {nullptr, flag, 0};
+    if (len > 0) {
+        line.data[len] = 0;
+        *text = {line.data, static_cast<uint32_t>(len) | flag, static_cast<uint32_t>(line.capacity)};
+        line.data = nullptr;
+    }
+    return report_error(keys_dropped ? kErrOutOfStrings : 0);
 }
 
 }  // namespace vq

@@ -10,10 +10,11 @@ size_t executable_path(char* buffer, size_t size);
 void sleep_ms(int milliseconds);
 // Case-insensitive comparison of two ASCII strings, 0 when equal.
 int compare_no_case(const char* a, const char* b);
-// The processor's feature bits (leaf 1 of the identification instruction).
+// The processor's features (AVX2 and FMA only where the system saves the
+// vector state).
 bool cpu_has_mmx();
 bool cpu_has_sse2();
 bool cpu_has_avx2();
-bool cpu_has_fma();  // fused multiply-add, usable only with the AVX state
+bool cpu_has_fma();  // fused multiply-add
 
 }  // namespace vq::platform

@@ -82,7 +82,10 @@ struct Engine {
             const unsigned ch = static_cast<unsigned>(chars[i]);
             switch (ch) {
                 case 7:
-                    beep();
+                    if (w->bell)
+                        w->bell(w);
+                    else
+                        beep();
                     break;
                 case 8:
                     move([&] {

@@ -14,6 +14,9 @@ struct TextWindowWriterT {
     int (*write)(TextWindowWriterT* writer, const Char* chars, int count);
     int left, top, right, bottom;  // bottom -1: no bottom, no scrolling
     int cursor_x, cursor_y;
+    // Called for BEL instead of beep() when set: a writer that holds a lock
+    // while it prints sounds the bell after releasing it.
+    void (*bell)(TextWindowWriterT* writer);
 };
 using TextWindowWriter = TextWindowWriterT<uint8_t>;
 using TextWindowWriterW = TextWindowWriterT<uint16_t>;

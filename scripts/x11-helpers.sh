@@ -40,13 +40,16 @@ x_stop_display() {
     x_server_pid=""
 }
 
-# x_find_window TITLE [SECONDS] [PID]: prints the id of the visible window
-# whose title is exactly TITLE. Fails when none appears within SECONDS
-# (default 30), or as soon as the process PID has ended.
+# x_find_window TITLE [SECONDS] [PID] [owned]: prints the id of the visible
+# window whose title is exactly TITLE. Fails when none appears within SECONDS
+# (default 30), or as soon as the process PID has ended. With "owned", only a
+# window of the process PID counts (not one that a program that just ended
+# left behind).
 x_find_window() {
-    local i id
+    local i id owner=()
+    [ "${4:-}" = owned ] && owner=(--all --pid "$3")
     for ((i = 0; i < ${2:-30} * 10; ++i)); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        id=$(xdotool search "${owner[@]}" --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         [ -n "${3:-}" ] && ! kill -0 "$3" 2>/dev/null && return 1
         sleep 0.1

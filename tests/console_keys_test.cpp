@@ -203,6 +203,18 @@ TEST_F(ConsoleKeys, FullRingKeepsTheNewest511) {
     for (size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(codes[i], static_cast<int>(90 + i));
 }
 
+TEST_F(ConsoleKeys, KeysBeyondAFullRingWaitInTheConsole) {
+    std::string typed;
+    for (int i = 0; i < 600; ++i) typed += static_cast<char>('a' + i % 26);
+    con.type(typed);
+    EXPECT_EQ(take_key_pressed(), 1);
+    EXPECT_EQ(console_keys_held(), kConsoleKeyRingSize - 1);
+    EXPECT_EQ(take_key_pressed(), 1) << "a full ring counts as a key press";
+    std::string read;
+    for (int code; (code = get_key(1)) != -1;) read += static_cast<char>(code);
+    EXPECT_EQ(read, typed);
+}
+
 TEST_F(ConsoleKeys, KeyPressedFlagIsTakenByRemoval) {
     EXPECT_EQ(take_key_pressed(), 0);
     con.type("ab");

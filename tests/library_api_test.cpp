@@ -146,7 +146,8 @@ TEST_F(GraphicsApi, ImageHandleOwnsOneBlock) {
     Image c(1, 1, 7);
     c = std::move(b);  // frees c's own block (ASan sees a leak otherwise)
     EXPECT_EQ(c.get(), block);
-    c = std::move(c);
+    Image& same = c;
+    c = std::move(same);  // moving onto itself keeps the block
     EXPECT_EQ(c.get(), block);
 
     // release and adopt pass ownership out and back in.

@@ -143,6 +143,19 @@ TEST_F(LineEditor, TextFillingTheLastRowContinuesOnANewLine) {
     EXPECT_EQ(con.line(24), "x");
 }
 
+// A prompt that filled the last row owes a new line; the editor makes it
+// (the screen scrolls) instead of typing over the prompt's last character.
+TEST_F(LineEditor, APromptThatFilledTheLastRowKeepsItsLastCharacter) {
+    locate_cursor(25, 1, -1);
+    const std::string prompt(80, 'p');
+    print_bytes(reinterpret_cast<const uint8_t*>(prompt.data()), 80, 0);
+    const std::string line = edit("", {[&] { con.type("x"); }});
+    EXPECT_EQ(line, "x");
+    EXPECT_EQ(con.line(23), prompt);
+    EXPECT_EQ(con.line(24), "x");
+    EXPECT_EQ(seen[0], (Cursor{0, 24}));
+}
+
 TEST_F(LineEditor, EnterInTheMiddleGoesToTheEnd) {
     const std::string line = edit("", {[&] { con.type("hello"); left(3); }});
     EXPECT_EQ(line, "hello");

@@ -1,8 +1,13 @@
 // Run-time frame: string comparison and release, dispatch to the console when
 // no screen is open, exit-handler order.
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include "graphics/mouse.h"
+#include "graphics/text.h"
 #include "support/child.h"
+#include "support/counting_driver.h"
 #include "vq/vq.h"
 
 namespace {
@@ -87,6 +92,59 @@ TEST(TemporaryPool, ExhaustionGivesTheEmptyString) {
     StringDescriptor* again = make_temp_string("c", 1);
     EXPECT_NE(again, empty_string());
     release_string(again);
+}
+
+// The error code tells a program about the call it just made: a failure sets
+// it, and the next successful call of any reporting operation sets 0 again.
+TEST(ErrorCode, EveryReportingOperationSetsItOnEveryCall) {
+    ImageHeader* image = nullptr;
+    static const uint16_t kX[] = {'x', 0};
+    struct Case {
+        const char* name;
+        std::function<void()> fails, succeeds;
+    };
+    const Case cases[] = {
+        {"set_screen_mode", [] { set_screen_mode(99, 0, 1, 0, 0); },
+         [] { vqtest::open_null_screen(13); }},
+        {"set_screen_mode, mode 4", [] { set_screen_mode(4, 0, 1, 0, 0); },
+         [] { set_screen_mode(13, 0, 1, 0, 0); }},
+        {"put_image", [] { put_image(nullptr, 0, 0, nullptr, kOmitted, 0, 0, 0, 0, 1, 0, nullptr); },
+         [&] { put_image(nullptr, 0, 0, image, kOmitted, 0, 0, 0, 0, 1, 0, nullptr); }},
+        {"locate_cursor", [] { locate_cursor(99, 1, -1); }, [] { locate_cursor(2, 3, -1); }},
+        {"device_print_string", [] { device_print_string(999, "x", 2, 0); },
+         [] { device_print_string(0, "x", 2, 0); }},
+        {"device_print_wide", [] { device_print_wide(999, kX, 1, 0); },
+         [] { device_print_wide(0, kX, 1, 0); }},
+        {"device_print_end_mark", [] { device_print_end_mark(999, kEndLine); },
+         [] { device_print_end_mark(0, kEndLine); }},
+        {"set_mouse_state", [] { set_mouse_state(1, 1, 1); }, [] { locate_cursor(1, 1, -1); }},
+        {"get_mouse_state",
+         [] {
+             int x, y;
+             get_mouse_state(&x, &y, nullptr, nullptr);
+         },
+         [] { set_screen_mode(13, 0, 1, 0, 0); }},
+    };
+    ASSERT_NE(vqtest::open_null_screen(13), nullptr);
+    image = create_image(4, 4, 1);
+    ASSERT_NE(image, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_error_code(0);
+        c.fails();
+        EXPECT_EQ(error_code(), 1);
+        c.succeeds();
+        EXPECT_EQ(error_code(), 0);
+        ASSERT_NE(current_screen(), nullptr);
+    }
+    std::free(image);
+    vqtest::close_screen();
+    // The programs that later tests start choose their own driver.
+#ifdef _WIN32
+    _putenv("VQGFX=");
+#else
+    unsetenv("VQGFX");
+#endif
 }
 
 TEST(ExitHandlers, ScreenClosesBeforeGlobalDestructors) {

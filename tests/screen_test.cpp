@@ -215,4 +215,44 @@ TEST_F(DriverChoiceTest, NameOfNoDriverMakesTheUnrestrictedAttempts) {
               "DirectX/0/1 DirectX/0/1 GDI/0/1 GDI/0/1 OpenGL/0/1 OpenGL/0/1 ");
 }
 
+// A driver that VQGFX asks for and that does not show the screen: the choice
+// goes on as before, and one line on the error stream says why. Nothing is
+// said when no variable asked for a driver or the one asked for is used.
+TEST_F(DriverChoiceTest, SaysWhyTheDriverAskedForIsNotUsed) {
+    struct Case {
+        const char* vqgfx;  // null: unset
+        int flags;
+        const char* accept;  // the fake driver that opens (with these flags)
+        const char* said;
+    } cases[] = {
+        {"OpenGL", 0, "GDI",
+         "VQGFX=OpenGL: it serves only screens that ask for OpenGL (screen flag 2); using GDI instead\n"},
+        {"GDI", kScreenOpenGL, "OpenGL",
+         "VQGFX=GDI: this screen asks for OpenGL, which only the OpenGL driver serves; using OpenGL "
+         "instead\n"},
+        {"nosuch", 0, "DirectX", "VQGFX=nosuch: no display driver has that name; using DirectX instead\n"},
+        {"DirectX", 0, "GDI", "VQGFX=DirectX: it could not open this screen; using GDI instead\n"},
+        {"DirectX", 0, "", "VQGFX=DirectX: it could not open this screen; no display could be opened\n"},
+        {"gdi", 0, "GDI", ""},
+        {nullptr, 0, "GDI", ""},
+        {nullptr, 0, "", ""},
+        {"", 0, "GDI", ""},
+        {"null", 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.vqgfx ? c.vqgfx : "(unset)") << " flags " << c.flags);
+        if (c.vqgfx)
+            set(c.vqgfx);
+        else
+            unset();
+        accept_name = c.accept;
+        accept_flags = c.flags;
+        testing::internal::CaptureStderr();
+        set_screen_mode(18, 32, 1, c.flags, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_EQ(current_screen() != nullptr, *c.accept != 0 || (c.vqgfx && std::string(c.vqgfx) == "null"));
+        set_screen_mode(0, 0, 0, 0, 0);
+    }
+}
+
 }  // namespace

@@ -9,6 +9,10 @@
 #include "graphics/mouse.h"
 #include "graphics/palette_ports.h"
 #include "graphics/text.h"
+#include "runtime/line_editor.h"
+#include "support/counting_driver.h"
+#include "support/hostile.h"
+#include "support/memory_console.h"
 #include "support/screen.h"
 #include "vq/vq.h"
 
@@ -207,6 +211,177 @@ TEST_F(TextTest, ReadLineRaw) {
     EXPECT_STREQ(reinterpret_cast<char*>(small), "xy");
 }
 
+// The block cursor starts on the last cell of the range: the typed character
+// takes the block's place, and no block is left behind.
+TEST_F(TextTest, ReadLineRawFromTheLastCell) {
+    open(13);  // 40 x 25
+    ASSERT_EQ(locate_cursor(25, 40, -1), 0);
+    for (int k : std::initializer_list<int>{'a', 13}) post_key(k);
+    uint8_t buffer[8];
+    ASSERT_EQ(read_line_raw(buffer, sizeof buffer), buffer);
+    EXPECT_STREQ(reinterpret_cast<char*>(buffer), "a\r");
+    EXPECT_EQ(cell(40, 24), 'a');  // where the block was, scrolled up by the new line
+    EXPECT_EQ(cell(1, 25), ' ');
+    for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 40; ++column)
+            ASSERT_NE(cell(column, row), 219) << column << "," << row;
+}
+
+// A prompt that exactly fills the last row owes a new line: the typed text
+// goes on a fresh row and the prompt stays whole, in both forms alike.
+TEST_F(TextTest, LineInputAfterAPromptThatFillsTheLastRow) {
+    struct Case {
+        bool wide;
+        int prompt_length, question_mark;
+    } cases[] = {{false, 40, 0}, {true, 40, 0}, {false, 38, 1}, {true, 38, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.wide ? "wide" : "narrow") << " prompt " << c.prompt_length);
+        open(13);  // 40 x 25
+        ASSERT_EQ(locate_cursor(25, 1, -1), 0);
+        for (int k : std::initializer_list<int>{'x', 'y', 13}) post_key(k);
+        const std::string prompt(static_cast<size_t>(c.prompt_length), 'p');
+        const std::u16string wide_prompt(prompt.begin(), prompt.end());
+        StringDescriptor destination{};
+        const int error =
+            c.wide ? input_line_wide(reinterpret_cast<const uint16_t*>(wide_prompt.c_str()), &destination, -1,
+                                     c.question_mark, 0)
+                   : input_line(prompt.c_str(), &destination, -1, 0, c.question_mark, 0);
+        EXPECT_EQ(error, 0);
+        for (int column = 1; column <= c.prompt_length; ++column) ASSERT_EQ(cell(column, 24), 'p') << column;
+        if (c.question_mark) {
+            EXPECT_EQ(cell(39, 24), '?');
+        }
+        EXPECT_EQ(cell(1, 25), 'x');
+        EXPECT_EQ(cell(2, 25), 'y');
+        EXPECT_EQ(cell(1, 23), ' ');  // scrolled exactly once
+        EXPECT_EQ(cursor_row(), 25);
+        EXPECT_EQ(cursor_column(), 3);
+        std::free(destination.data);
+    }
+}
+
+// The plain buffer of the wide form holds `size` 16-bit characters, the
+// terminating 0 included, and nothing past it is written.
+TEST_F(TextTest, WideLineInputIntoAPlainBuffer) {
+    open(18, 32);
+    struct Case {
+        int size;
+        const char16_t* want;
+    } cases[] = {{1, u""}, {4, u"abc"}, {7, u"abcdef"}, {10, u"abcdef"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        for (int k : std::initializer_list<int>{'a', 'b', 'c', 'd', 'e', 'f', 13}) post_key(k);
+        vqtest::GuardedBlock block(static_cast<size_t>(c.size) * 2);
+        EXPECT_EQ(input_line_wide(nullptr, reinterpret_cast<StringDescriptor*>(block.data()), c.size, 0, 1), 0);
+        EXPECT_TRUE(block.intact());
+        const std::u16string want(c.want);
+        EXPECT_EQ(std::memcmp(block.data(), want.c_str(), (want.size() + 1) * 2), 0);
+    }
+    // A descriptor gets the line as 16-bit units with a whole 16-bit terminator.
+    for (int k : std::initializer_list<int>{0xE9, 'z', 13}) post_key(k);
+    StringDescriptor destination{};
+    EXPECT_EQ(input_line_wide(nullptr, &destination, -1, 0, 1), 0);
+    ASSERT_EQ(destination.length, 4u);
+    ASSERT_GE(destination.capacity, 6u);
+    const char16_t want[] = {0xE9, 'z', 0};
+    EXPECT_EQ(std::memcmp(destination.data, want, sizeof want), 0);
+    std::free(destination.data);
+}
+
+// Line-input blocks from an allocator whose call number `failing_call`
+// (counted from 1) fails.
+int allocation_calls = 0, failing_call = 0;
+void* failing_realloc(void* block, size_t size) {
+    if (++allocation_calls == failing_call) return nullptr;
+    return std::realloc(block, size);
+}
+
+// The line-input operations work through the dispatchers; here they run on
+// the in-memory console, whose input holds any number of keys.
+class LineInputMemory : public ::testing::Test {
+protected:
+    vqtest::MemoryConsoleScope scope;
+    vqtest::MemoryConsole& con = scope.console();
+    void SetUp() override { line_realloc = failing_realloc; }
+    void TearDown() override {
+        line_realloc = std::realloc;
+        failing_call = 0;
+    }
+    void fail_call(int n) {
+        allocation_calls = 0;
+        failing_call = n;
+    }
+};
+
+// Memory that runs short while a line is typed: the keys that found no room
+// are dropped, the rest of the line is kept and stored, and error 4 says so.
+TEST_F(LineInputMemory, ShortMemoryKeepsWhatWasTypedAndReportsError4) {
+    // The editor's first block holds 15 characters; the 16th asks for a
+    // bigger one (call 2), and the wide form then widens the line (call 3).
+    struct Case {
+        bool wide;
+        int failing_call;
+        const char* want;  // null: the destination keeps its old value
+    } cases[] = {
+        {false, 2, "abcdefghijklmnoqrst"},  // p found no room
+        {true, 2, "abcdefghijklmnoqrst"},
+        {true, 3, nullptr},  // no block to widen the line into
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.wide ? "wide" : "narrow") << " " << c.failing_call);
+        con.type("abcdefghijklmnopqrst\r");
+        StringDescriptor destination{};
+        string_set(&destination, "old", 3);
+        fail_call(c.failing_call);
+        const int error = c.wide ? input_line_wide(nullptr, &destination, -1, 0, 1)
+                                 : input_line(nullptr, &destination, -1, 0, 0, 1);
+        failing_call = 0;
+        EXPECT_EQ(error, 4);
+        EXPECT_EQ(error_code(), 4);
+        std::string got;
+        const uint32_t step = c.wide && c.want ? 2 : 1;
+        for (uint32_t i = 0; i < destination.length; i += step) got += destination.data[i];
+        EXPECT_EQ(got, c.want ? c.want : "old");
+        std::free(destination.data);
+        EXPECT_EQ(temp_strings_in_use(), 0);
+    }
+    // With memory again, the same call succeeds and says so.
+    con.type("ok\r");
+    StringDescriptor destination{};
+    EXPECT_EQ(input_line(nullptr, &destination, -1, 0, 0, 1), 0);
+    EXPECT_EQ(error_code(), 0);
+    EXPECT_STREQ(destination.data, "ok");
+    std::free(destination.data);
+}
+
+// A text that cannot be copied for editing is left as it was.
+TEST_F(LineInputMemory, EditLineWithoutMemoryLeavesTheText) {
+    con.type("x\r");
+    StringDescriptor text{};
+    string_set(&text, "keep", 4);
+    fail_call(1);
+    EXPECT_EQ(edit_line(&text), 4);
+    EXPECT_EQ(error_code(), 4);
+    EXPECT_STREQ(text.data, "keep");
+    std::free(text.data);
+}
+
+// A bell in graphics text sounds after the display lock is released: while
+// it sounds (250 ms) the window's refresh and key posting must not wait.
+TEST(GraphicsBell, SoundsOutsideTheDisplayLock) {
+    vqtest::MemoryConsoleScope console;
+    std::vector<bool> locked_at_bell;
+    console.console().on_beep = [&] { locked_at_bell.push_back(vqtest::driver_log.locked); };
+    ASSERT_NE(vqtest::open_counting_screen(13), nullptr);
+    static const uint8_t text[] = {'a', 7, 'b', 7};
+    print_bytes(text, sizeof text, 0);
+    EXPECT_EQ(locked_at_bell, (std::vector<bool>{false, false}));
+    EXPECT_EQ(screen_cell(1, 1, 0), 'a');
+    EXPECT_EQ(screen_cell(2, 1, 0), 'b');
+    EXPECT_EQ(vqtest::driver_log.locks, vqtest::driver_log.unlocks);
+    vqtest::close_screen();
+}
+
 TEST_F(TextTest, InputLineStoresTheEditedLine) {
     open(18, 32);
     for (int k : std::initializer_list<int>{'h', 'i', 13}) post_key(k);
@@ -254,6 +429,27 @@ TEST_F(TextTest, PalettePortsWithAttributeMap) {
     EXPECT_EQ(s->device_palette[6], c);
     EXPECT_EQ(s->dirty[0], 1);
     EXPECT_EQ(s->dirty[s->height - 1], 1);
+}
+
+// In the two-colour modes too a palette-port write reaches every index that
+// shows the DAC entry written, and only those.
+TEST_F(TextTest, PalettePortsInTwoColourModes) {
+    for (int mode : {10, 11}) {
+        SCOPED_TRACE(mode);
+        open(mode);
+        set_palette_entry(0, 1, -1, -1);  // index 0 now shows entry 1 as well
+        port_write(0x3C8, 1);
+        for (int v : {10, 20, 30}) port_write(0x3C9, v);
+        const uint32_t c = (10u << 2) | (20u << 10) | (30u << 18);
+        EXPECT_EQ(s->device_palette[0], c);
+        EXPECT_EQ(s->device_palette[1], c);
+        set_palette_entry(-1, 0, 0, 0);  // index i shows entry i again
+        port_write(0x3C8, 0);
+        for (int v : {1, 2, 3}) port_write(0x3C9, v);
+        const uint32_t d = (1u << 2) | (2u << 10) | (3u << 18);
+        EXPECT_EQ(s->device_palette[0], d);
+        EXPECT_EQ(s->device_palette[1], s->mode_colors[1]);
+    }
 }
 
 TEST_F(TextTest, MouseWithoutDriverSupport) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "bench/demo_loops.h"
 #include "demo/demo.h"
 #include "demo/newton.h"
 #include "graphics/display/blitters.h"
@@ -52,35 +53,10 @@ void add(const std::string& figure, const std::string& baseline, double ratio, d
 
 // --- the demo's render -------------------------------------------------------
 
-void render_reference(vq::ImageHeader* image) {
-    const double x_step = kXStep;
-    for (double x = -1.0; loop_continues(x, 1.0, x_step); x = x + x_step) {
-        const double y_step = kYStep;
-        for (double y = -1.0; loop_continues(y, 1.0, y_step); y = y + y_step) {
-            vq::select_colors(static_cast<int>(newton_iterate(x, y).colour), -1);
-            vq::plot_point(image, static_cast<float>(640.0 * x + 640.0), static_cast<float>(480.0 * y + 480.0),
-                           vq::kDefaultColor, 4, 0);
-        }
-    }
-}
-
-void calls_only(vq::ImageHeader* image, const std::vector<uint32_t>& colours) {
-    size_t i = 0;
-    const double x_step = kXStep;
-    for (double x = -1.0; loop_continues(x, 1.0, x_step); x = x + x_step) {
-        const double y_step = kYStep;
-        for (double y = -1.0; loop_continues(y, 1.0, y_step); y = y + y_step) {
-            vq::select_colors(static_cast<int>(colours[i++]), -1);
-            vq::plot_point(image, static_cast<float>(640.0 * x + 640.0), static_cast<float>(480.0 * y + 480.0),
-                           vq::kDefaultColor, 4, 0);
-        }
-    }
-}
-
 void measure_render(bool quick) {
     vq::set_screen_mode(18, 32, 3, vq::kScreenNullDriver, 0);
     vq::ImageHeader* image = vq::create_image(1280, 960, 0);
-    const double reference = best_seconds(quick ? 1 : 2, [&] { render_reference(image); });
+    const double reference = best_seconds(quick ? 1 : 2, [&] { bench::render_reference(image); });
     const double fast = best_seconds(quick ? 3 : 10, [&] {
         NewtonBasins basins;
         plot_basins(image, basins);
@@ -94,7 +70,7 @@ void measure_render(bool quick) {
     });
     add("compute alone, all cores", "straightforward loop", reference / compute, 0);
     const std::vector<uint32_t> colours = NewtonBasins().colours();
-    const double calls = best_seconds(quick ? 3 : 10, [&] { calls_only(image, colours); });
+    const double calls = best_seconds(quick ? 3 : 10, [&] { bench::plot_colours(image, colours); });
     add("ns per select_colors+plot_point", "(ns, at most)", calls / 2e6 * 1e9, 10, true);
     std::printf("render %.1f ms, straightforward loop %.1f ms, compute alone %.1f ms, calls alone %.1f ms\n",
                 fast * 1e3, reference * 1e3, compute * 1e3, calls * 1e3);

@@ -1,4 +1,5 @@
 // Driver choice: the Null driver, the platform's list and the VQGFX passes.
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include "graphics/display/driver_list.h"
@@ -50,13 +51,8 @@ bool try_driver(const DisplayDriver& d, const char* title, int width, int window
     return false;
 }
 
-}  // namespace
-
-const DisplayDriver* choose_driver(const char* title, int width, int window_height, int depth,
-                                   int refresh_rate, int& flags) {
-    const char* wanted = std::getenv("VQGFX");
-    if (flags == kScreenNullDriver || (wanted && platform::compare_no_case(wanted, "null") == 0))
-        return &null_driver;
+const DisplayDriver* run_passes(const char* wanted, const char* title, int width,
+                                int window_height, int depth, int refresh_rate, int& flags) {
     const std::span<const SelectionPass> passes =
         wanted ? std::span<const SelectionPass>(kNamedPasses) : std::span<const SelectionPass>(kPasses);
     for (const SelectionPass& pass : passes) {
@@ -67,6 +63,43 @@ const DisplayDriver* choose_driver(const char* title, int width, int window_heig
         if (pass.flip_full_screen_after) flags ^= kScreenFullScreen;
     }
     return nullptr;
+}
+
+// One line on the error stream when the driver that VQGFX asked for is not
+// the one that shows the screen, saying why as far as the choice can tell.
+void report_unused_driver(const char* wanted, int flags, const DisplayDriver* chosen) {
+    bool listed = false;
+    for (const DisplayDriver* const* d = active_list; *d; ++d)
+        listed = listed || platform::compare_no_case((*d)->name, wanted) == 0;
+    const bool named_opengl = platform::compare_no_case(wanted, "OpenGL") == 0;
+    const char* why = "it could not open this screen";
+    if (!listed)
+        why = "no display driver has that name";
+    else if (named_opengl && !(flags & kScreenOpenGL))
+        why = "it serves only screens that ask for OpenGL (screen flag 2)";
+    else if (!named_opengl && (flags & kScreenOpenGL))
+        why = "this screen asks for OpenGL, which only the OpenGL driver serves";
+    std::fflush(stdout);  // keep the order of what the program printed before
+    if (chosen)
+        std::fprintf(stderr, "VQGFX=%.64s: %s; using %s instead\n", wanted, why, chosen->name);
+    else
+        std::fprintf(stderr, "VQGFX=%.64s: %s; no display could be opened\n", wanted, why);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+const DisplayDriver* choose_driver(const char* title, int width, int window_height, int depth,
+                                   int refresh_rate, int& flags) {
+    const char* wanted = std::getenv("VQGFX");
+    if (flags == kScreenNullDriver || (wanted && platform::compare_no_case(wanted, "null") == 0))
+        return &null_driver;
+    const int requested = flags;
+    const DisplayDriver* chosen =
+        run_passes(wanted, title, width, window_height, depth, refresh_rate, flags);
+    if (wanted && *wanted && (!chosen || platform::compare_no_case(chosen->name, wanted) != 0))
+        report_unused_driver(wanted, requested, chosen);
+    return chosen;
 }
 
 }  // namespace vq

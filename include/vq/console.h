@@ -21,7 +21,9 @@ namespace vq {
 // CR returns to column 1. Text that runs past the last row of the
 // view-print range scrolls the range up. mode: 0 (bit 3, value 8, with
 // length 0 only settles a line that a print filling the last row still
-// owes). Console output redirected to a file or pipe is written unchanged.
+// owes). Console output redirected to a file or pipe is written as it is
+// (on Linux a CR LF pair as LF), after what the program has printed through
+// the C library.
 void print_bytes(const uint8_t* bytes, int length, int mode);
 // The same for 16-bit characters (UTF-16); on a graphics screen characters
 // outside code page 437 print as '?'.
@@ -75,8 +77,11 @@ void view_print_range(int* first, int* last);
 // text must be a descriptor the caller owns: start from `StringDescriptor
 // line{}` (or one holding the starting text); afterwards line.data holds the
 // result, malloc'ed, which the caller frees with string_set(&line, nullptr,
-// 0). The shared empty string and null are refused (nothing happens).
-void edit_line(StringDescriptor* text);
+// 0). The shared empty string and null are refused (error 1, nothing happens).
+// Returns 0, or 4 when memory ran short: keys that found no room were dropped
+// and text holds the rest of the line (or, when it could not even be copied
+// for editing, is left as it was).
+int edit_line(StringDescriptor* text);
 
 // ---- Device print (print zones) --------------------------------------------
 // Prints a string to a device and ends it with an end mark: 0 nothing,

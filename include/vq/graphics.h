@@ -79,10 +79,14 @@ constexpr int kScreenAtExit = static_cast<int>(0x80000000u);  // used by the run
 //   14-21 only (8, 15, 16, 24, 32); anything else means the mode's default.
 //   pages: number of pages, below 1 means 1.  flags: kScreen... values.
 //   refresh_rate: Hz for full screen, 0 for any.
-// Errors: error_code() = 1 for a mode outside 0-21 or 3-6 (nothing changes),
-// or when no display could be opened (the screen is then in text mode).
+// error_code() is 0 afterwards on success, 1 for a mode outside 0-21 or 3-6
+// (nothing changes) or when no display could be opened (the screen is then
+// in text mode).
 // The environment variable VQGFX names the display to try first ("null" for
-// none). The run-time closes an open screen by itself at exit.
+// none). On Linux a window needs the desktop that DISPLAY or WAYLAND_DISPLAY
+// names (other SDL video backends only when SDL_VIDEODRIVER names one);
+// without it no display opens. The run-time closes an open screen by itself
+// at exit.
 void set_screen_mode(int mode, int depth, int pages, int flags, int refresh_rate);
 
 // ---- Colours ----------------------------------------------------------------
@@ -99,7 +103,8 @@ void set_screen_mode(int mode, int depth, int pages, int flags, int refresh_rate
 // background, where a call has that variant).
 // The transparent colour (kPutTransparent, default fill of create_image) is
 // index 0 at depths 1-8, magenta rgb(255, 0, 255) at 16 and 32 (alpha ignored).
-// Palettes hold 8-bit red, green and blue per index.
+// Palettes hold 8-bit red, green and blue per index (set_palette_entry, below);
+// the screen record keeps each entry as red | green << 8 | blue << 16.
 
 // A colour from 0-255 components (values outside are clamped); rgb() is
 // opaque (alpha 255). For 16- and 32-bit screens; 8-bit screens take indices.

@@ -35,9 +35,9 @@ char** runtime_argv();
 [[noreturn]] void end_program(int status);
 
 // ---- Errors -----------------------------------------------------------------
-// Calls that can fail set a run-time error code and keep it until another
-// failure overwrites it (success does not clear it): clear it with
-// set_error_code(0) before a call whose failure you want to see.
+// Calls that can fail set the run-time error code on every call: 0 when the
+// call succeeded, so error_code() right after a call tells how it went (the
+// only way for set_screen_mode, which has no result).
 constexpr int kErrIllegalCall = 1;  // bad argument, no screen, no display
 constexpr int kErrOutOfStrings = 4;  // line input could not allocate its result
 int error_code();
@@ -67,7 +67,11 @@ void clear_display(int mode);
 // on a graphics screen), (scan code << 8) | 0xFF a key without a character
 // (arrows, function keys), kKeyClose (0x6BFF) when the user closes the window
 // or the console. 0 means no key. On a graphics screen the keys come from its
-// window, on the console from the console.
+// window, on the console from the console. On Linux, console input from a
+// file or pipe is read as typed keys and its end closes the console
+// (kKeyClose, once). Once console keys have been read, SIGTERM and SIGHUP
+// close it too; a program that has not ended 5 s later, or gets a second
+// such signal, is then ended by the signal.
 
 // 1 when a key waits, else 0. Does not remove it.
 int key_available();

@@ -642,9 +642,10 @@ int terminal_write_raw(const void* bytes, int count) {
     const char* text = static_cast<const char*>(bytes);
     int taken = 0;
     while (taken < count) {
-        // One run: up to and including the next line end; its CR is left out.
+        // One run: the text up to the next CR LF pair, whose CR is left out.
         int end = taken;
-        while (end < count && !(text[end] == '\r' && end + 1 < count && text[end + 1] == '\n')) ++end;
+        while (end + 1 < count && !(text[end] == '\r' && text[end + 1] == '\n')) ++end;
+        if (end + 1 == count) end = count;  // no pair left
         const char* run = text + taken;
         const int run_length = end - taken;
         int done = 0;
@@ -655,7 +656,7 @@ int terminal_write_raw(const void* bytes, int count) {
             done += static_cast<int>(w);
         }
         taken = end;
-        if (taken < count) ++taken;  // the CR of a pair; its LF starts the next run
+        if (taken < count) ++taken;  // the pair's CR; its LF starts the next run
     }
     return taken;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include "runtime/console_backend.h"
+#include "runtime/win32/console.h"
 
 namespace vq {
 namespace {
@@ -77,24 +78,41 @@ unsigned console_map_virtual_key(unsigned code, unsigned map_type) {
 
 int16_t console_vk_key_scan(char ch) { return static_cast<int16_t>(VkKeyScanA(ch)); }
 
-// The system calls the control handler on a thread of its own; the trampoline
-// forwards to the handler registered through the seam.
+// The handler registered through the seam, which console_control_routine
+// forwards to.
 std::atomic<int (*)(int)> registered_ctrl_handler{nullptr};
 
-BOOL WINAPI ctrl_trampoline(DWORD control_type) {
-    int (*handler)(int) = registered_ctrl_handler.load();
-    return handler != nullptr && handler(static_cast<int>(control_type)) ? TRUE : FALSE;
-}
+// The system ends the process 5 s after a close, log-off or shut-down event
+// at the latest; the routine waits a little less.
+constexpr DWORD kCloseGraceMs = 4500;
 
 int console_set_ctrl_handler(int (*handler)(int), int install) {
     if (install) {
         registered_ctrl_handler.store(handler);
-        return SetConsoleCtrlHandler(ctrl_trampoline, TRUE) ? 1 : 0;
+        return SetConsoleCtrlHandler(console_control_routine, TRUE) ? 1 : 0;
     }
-    BOOL ok = SetConsoleCtrlHandler(ctrl_trampoline, FALSE);
+    BOOL ok = SetConsoleCtrlHandler(console_control_routine, FALSE);
     registered_ctrl_handler.store(nullptr);
     return ok ? 1 : 0;
 }
+
+}  // namespace
+
+// The system ends the process as soon as the routine returns from a close,
+// log-off or shut-down event, so the close key posted by the handler would
+// never be read and no exit handler would run. Waiting gives the program the
+// time to read the key and end through its exit handlers; the process
+// normally ends during the wait, which ends this thread with it.
+BOOL WINAPI console_control_routine(DWORD control_type) {
+    int (*handler)(int) = registered_ctrl_handler.load();
+    if (handler == nullptr || !handler(static_cast<int>(control_type))) return FALSE;
+    if (control_type == CTRL_CLOSE_EVENT || control_type == CTRL_LOGOFF_EVENT ||
+        control_type == CTRL_SHUTDOWN_EVENT)
+        Sleep(kCloseGraceMs);
+    return TRUE;
+}
+
+namespace {
 
 int console_get_buffer_info(ScreenBufferInfo* info) {
     CONSOLE_SCREEN_BUFFER_INFO csbi;

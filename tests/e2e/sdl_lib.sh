@@ -85,10 +85,11 @@ finish() {
 }
 
 # find_window TITLE [PID]: the id of the visible window with exactly this
-# title, in $window (empty when none appears within 15 s, or when the process
-# PID ends first).
+# title (of process PID when given: not the window of a program that just
+# ended, which the display may not have removed yet), in $window (empty when
+# none appears within 15 s, or when the process PID ends first).
 find_window() {
-    window=$(x_find_window "$1" 15 "${2:-}")
+    window=$(x_find_window "$1" 15 "${2:-}" ${2:+owned})
 }
 
 # focus ID: gives the window the keyboard.

@@ -120,28 +120,21 @@ TEST(ControlEvents, SignalsReachTheHandlerAsCloseAndShutdown) {
     }
 }
 
+// The child was ended by the signal, not by its own exit.
+void expect_ended_by(int (*body)(), int sig) {
+    int status = run_child(body);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), sig);
+}
+
 TEST(ControlEvents, ProgramThatRunsOnIsEndedByTheSignalAfterTheGracePeriod) {
-    int status = run_child(event_ignored);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    expect_ended_by(event_ignored, SIGTERM);
 }
 
-TEST(ControlEvents, SecondSignalEndsTheProgram) {
-    int status = run_child(second_signal);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGHUP);
-}
+TEST(ControlEvents, SecondSignalEndsTheProgram) { expect_ended_by(second_signal, SIGHUP); }
 
-TEST(ControlEvents, DeclinedEventEndsTheProcessBySignal) {
-    int status = run_child(declined_event);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
-}
+TEST(ControlEvents, DeclinedEventEndsTheProcessBySignal) { expect_ended_by(declined_event, SIGTERM); }
 
-TEST(ControlEvents, WithoutHandlerTheSignalEndsTheProcess) {
-    int status = run_child(removed_handler);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGHUP);
-}
+TEST(ControlEvents, WithoutHandlerTheSignalEndsTheProcess) { expect_ended_by(removed_handler, SIGHUP); }
 
 }  // namespace

@@ -35,8 +35,14 @@ struct StreamCase {
     const char* name;
     const char* input;  // shell words before the program
     const char* arguments;
-    const char* output;
+    std::string output;
 };
+
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
 
 const StreamCase kStreamCases[] = {
     // Characters, every form of line end as one Enter, an escape sequence,
@@ -45,6 +51,8 @@ const StreamCase kStreamCases[] = {
      "KEYS\n0061\n0062\n000D\n0063\n000D\n0064\n000D\n0065\n000D\n000D\n48FF\n6BFF\n"},
     {"file", "f=$(mktemp) && printf 'xy\\r\\n' >\"$f\" && exec <\"$f\" && rm -f \"$f\"; ", "keys",
      "KEYS\n0078\n0079\n000D\n6BFF\n"},
+    // More keys than the key ring holds: none is lost.
+    {"many_keys", "printf '%0700d' 0 | ", "keys", "KEYS\n" + repeated("0030\n", 700) + "6BFF\n"},
     {"escape_at_the_end", "printf 'x\\033' | ", "keys", "KEYS\n0078\n001B\n6BFF\n"},
     {"utf8_character", "printf '\\303\\251' | ", "keys", "KEYS\n0082\n6BFF\n"},
     {"empty_input", "", "keys </dev/null", "KEYS\n6BFF\n"},

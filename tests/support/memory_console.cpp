@@ -190,7 +190,10 @@ int write_raw(const void* bytes, int count) {
     m.raw.append(static_cast<const char*>(bytes), static_cast<size_t>(n));
     return n;
 }
-void beep(int frequency, int milliseconds) { the_console->beeps.emplace_back(frequency, milliseconds); }
+void beep(int frequency, int milliseconds) {
+    the_console->beeps.emplace_back(frequency, milliseconds);
+    if (the_console->on_beep) the_console->on_beep();
+}
 void sleep(int milliseconds) {
     the_console->sleeps.push_back(milliseconds);
     if (the_console->on_sleep) the_console->on_sleep(milliseconds);
@@ -261,6 +264,7 @@ void MemoryConsole::reset(int buffer_width, int buffer_height, int window_top, i
     beeps.clear();
     sleeps.clear();
     on_sleep = nullptr;
+    on_beep = nullptr;
     raw.clear();
     raw_chunk = 0;
     raw_fail_after = -1;

@@ -39,6 +39,7 @@ struct MemoryConsole {
     std::vector<std::pair<int, int>> beeps;  // frequency, milliseconds
     std::vector<int> sleeps;
     std::function<void(int)> on_sleep;  // runs after a sleep is recorded
+    std::function<void()> on_beep;      // runs after a beep is recorded
     std::string raw;                    // bytes of write_raw
     int raw_chunk = 0;                  // > 0: write_raw takes at most this many per call
     int raw_fail_after = -1;            // >= 0: write_raw fails once raw holds this many

@@ -72,6 +72,14 @@ TEST(DirectDrawDecisions, BlitterTypeAndOrderFollowThePixelFormat) {
     }
 }
 
+// The program's thread and the refresh thread share the DirectDraw object:
+// every level asks DirectDraw to guard it.
+TEST(DirectDrawDecisions, CooperativeLevelIsMultithreaded) {
+    EXPECT_EQ(w32::cooperative_level(true),
+              static_cast<DWORD>(DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_MULTITHREADED));
+    EXPECT_EQ(w32::cooperative_level(false), static_cast<DWORD>(DDSCL_NORMAL | DDSCL_MULTITHREADED));
+}
+
 TEST(DirectDrawDecisions, ModeDepthCounts555As15) {
     EXPECT_EQ(w32::mode_depth(rgb_format(16, 0x7C00, 0x3E0, 0x1F)), 15);
     EXPECT_EQ(w32::mode_depth(rgb_format(16, 0xF800, 0x7E0, 0x1F)), 16);

@@ -136,9 +136,7 @@ int open_window() {
                                    GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
                                    nullptr, nullptr, w.instance, nullptr);
         if (!w.window) return -1;
-        if (dd.ddraw->SetCooperativeLevel(w.window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN |
-                                                        DDSCL_ALLOWREBOOT) != DD_OK)
-            return -1;
+        if (dd.ddraw->SetCooperativeLevel(w.window, cooperative_level(true)) != DD_OK) return -1;
         int mode_height = 0;
         if (!search_display_mode(w.width, w.height, w.depth, w.refresh_rate,
                                  set_mode_through_directdraw, nullptr, mode_height))
@@ -156,7 +154,7 @@ int open_window() {
         w.window = CreateWindowExA(0, w.class_name, w.title, style, x, y, outer_width, outer_height,
                                    nullptr, nullptr, w.instance, nullptr);
         if (!w.window) return -1;
-        if (dd.ddraw->SetCooperativeLevel(w.window, DDSCL_NORMAL) != DD_OK) return -1;
+        if (dd.ddraw->SetCooperativeLevel(w.window, cooperative_level(false)) != DD_OK) return -1;
         if (dd.ddraw->CreateClipper(0, &dd.clipper, nullptr) != DD_OK || !dd.clipper) {
             dd.clipper = nullptr;
             return -1;
@@ -259,7 +257,7 @@ void close_window() {
         release(dd.clipper);
         if (full_screen()) {
             if (dd.display_mode_set) dd.ddraw->RestoreDisplayMode();
-            dd.ddraw->SetCooperativeLevel(w.window, DDSCL_NORMAL);
+            dd.ddraw->SetCooperativeLevel(w.window, cooperative_level(false));
         }
         release(dd.ddraw);
     }
@@ -417,6 +415,11 @@ int init(const char* title, int width, int height, int depth, int refresh_rate, 
 }
 
 }  // namespace
+
+DWORD cooperative_level(bool full_screen) {
+    const DWORD level = full_screen ? DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT : DDSCL_NORMAL;
+    return level | DDSCL_MULTITHREADED;
+}
 
 int mode_depth(const DDPIXELFORMAT& format) {
     const int bits = static_cast<int>(format.dwRGBBitCount);

@@ -8,6 +8,11 @@
 
 namespace vq::win32 {
 
+// The cooperative level of the DirectDraw object: exclusive full screen or
+// normal, and always multithreaded, since the program's thread (vertical
+// blank, mode list) and the refresh thread use the object at the same time.
+DWORD cooperative_level(bool full_screen);
+
 // Bits per pixel of a display mode or surface, 16-bit 5-5-5 counted as 15.
 int mode_depth(const DDPIXELFORMAT& format);
 

@@ -33,6 +33,8 @@ struct RuntimeHooks {
     void (*view_changed)();
     int (*input_line)(const char* prompt, StringDescriptor* destination, int destination_size,
                       int assignment_option, int question_mark, int newline);
+    // destination_size: -1 for a StringDescriptor*, else a plain buffer of that
+    // many 16-bit characters, the terminating 0 included; never written past.
     int (*input_line_wide)(const uint16_t* prompt, StringDescriptor* destination,
                            int destination_size, int question_mark, int newline);
     int (*screen_cell)(int column, int row, int flag);
