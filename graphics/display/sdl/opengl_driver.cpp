@@ -32,7 +32,7 @@ bool full_screen_mode(SDL_DisplayMode* mode) {
     want.format = w.depth <= 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
     want.w = w.width;
     want.h = w.height;
-    want.refresh_rate = w.refresh;
+    want.refresh_rate = w.refresh_rate;
     const int display = w.window ? SDL_GetWindowDisplayIndex(w.window) : 0;
     return SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, mode) != nullptr;
 }
@@ -122,7 +122,7 @@ int gl_init(const char* title, int width, int height, int depth, int refresh_rat
     SDL_DisplayMode mode;
     const int display = SDL_GetWindowDisplayIndex(w.window);
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) {
-        w.refresh_rate.store(mode.refresh_rate, std::memory_order_relaxed);
+        w.display_rate.store(mode.refresh_rate, std::memory_order_relaxed);
         if (w.screen) w.screen->refresh_rate = mode.refresh_rate;
     }
     SDL_StartTextInput();

@@ -11,7 +11,7 @@
 #include "graphics/display/win32/directdraw.h"
 #include "graphics/display/win32/drivers.h"
 #include "graphics/display/win32/window.h"
-#include "graphics/display/window_rules.h"
+#include "graphics/display/window.h"
 
 namespace vq::win32 {
 
@@ -51,7 +51,7 @@ bool full_screen() { return (window_state.flags & kScreenFullScreen) != 0; }
 // The palette store as DirectDraw palette entries (same byte order).
 void read_palette_store(PALETTEENTRY* entries) {
     for (int i = 0; i < 256; ++i) {
-        const uint32_t e = window_state.palette[i].load(std::memory_order_relaxed);
+        const uint32_t e = window_state.palette.entries[i].load(std::memory_order_relaxed);
         entries[i] = PALETTEENTRY{static_cast<BYTE>(e), static_cast<BYTE>(e >> 8),
                                   static_cast<BYTE>(e >> 16), static_cast<BYTE>(e >> 24)};
     }
@@ -203,7 +203,7 @@ int open_window() {
             return -1;
         }
         if (dd.primary->SetPalette(dd.palette) != DD_OK) return -1;
-        w.palette_changed = 0;
+        w.palette.changed = 0;
     }
 
     int type = 0;
@@ -338,14 +338,13 @@ void refresh() {
     if (!full_screen()) restored = restore_if_lost(dd.back) || restored;
     if (restored) display::mark_all_dirty(screen_context);
 
-    if (w.palette_changed && dd.palette) {
+    if (w.palette.changed && dd.palette) {
         PALETTEENTRY entries[256];
         read_palette_store(entries);
-        if (dd.palette->SetEntries(0, 0, 256, entries) == DD_OK) w.palette_changed = 0;
+        if (dd.palette->SetEntries(0, 0, 256, entries) == DD_OK) w.palette.changed = 0;
     }
 
-    if (copy_dirty_lines() && s->dirty)
-        byte_fill(s->dirty, 0, static_cast<size_t>(s->height) * static_cast<size_t>(s->scanline_factor));
+    if (copy_dirty_lines()) display::clear_dirty(s);
     repaint();
     if (w.active) read_keyboard();
 }
@@ -407,7 +406,7 @@ uint32_t* fetch_modes(int depth, int* count) {
 }
 
 int init(const char* title, int width, int height, int depth, int refresh_rate, int flags) {
-    clear_window_state();
+    reset_window_state();
     if (flags & kScreenOpenGL) return -1;
     window_state.hooks = WindowHooks{open_window, close_window, repaint, refresh_thread};
     if (depth < 8) depth = 8;

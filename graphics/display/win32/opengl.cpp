@@ -95,7 +95,7 @@ void close_window() {
 void repaint() {}
 
 int init(const char* title, int width, int height, int depth, int refresh_rate, int flags) {
-    clear_window_state();
+    reset_window_state();
     gl = OpenGlState{};
     if (!(flags & kScreenOpenGL)) return -1;
     window_state.hooks = WindowHooks{open_window, close_window, repaint, nullptr};
