@@ -121,7 +121,7 @@ TEST_F(SdlVideo, WindowIsActiveWhenTheScreenIsOpen) {
     for (int i = 0; i < 8; ++i) {
         set_screen_mode(18, 32, 1, 0, 0);
         ASSERT_NE(current_screen(), nullptr);
-        EXPECT_EQ(sdl_window::window_state.active.load(), 1) << "opening " << i;
+        EXPECT_EQ(sdl::window_state.active.load(), 1) << "opening " << i;
         set_screen_mode(0, 0, 0, 0, 0);
     }
 }

@@ -15,7 +15,7 @@
 namespace {
 
 using namespace vq;
-using namespace vq::sdl_window;
+using namespace vq::sdl;
 
 SDL_Event key_down(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = 0, int repeat = 0) {
     SDL_Event e{};

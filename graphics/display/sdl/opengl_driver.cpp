@@ -8,11 +8,9 @@
 #include "graphics/display/sdl/drivers.h"
 #include "graphics/display/sdl/window.h"
 
-namespace vq {
+namespace vq::sdl {
 
 namespace {
-
-using namespace sdl_window;
 
 struct OpenGlState {
     bool video_started;
@@ -186,4 +184,4 @@ const DisplayDriver opengl_driver = {
     .flip = gl_flip,
 };
 
-}  // namespace vq
+}  // namespace vq::sdl

@@ -16,11 +16,9 @@
 #include "graphics/display/sdl/window.h"
 #include "runtime/platform.h"
 
-namespace vq {
+namespace vq::sdl {
 
 namespace {
-
-using namespace sdl_window;
 
 constexpr int kCycleMs = 10;
 
@@ -239,4 +237,4 @@ const DisplayDriver sdl_driver = {
     .set_window_title = set_window_title,
 };
 
-}  // namespace vq
+}  // namespace vq::sdl

@@ -7,7 +7,7 @@
 #include "graphics/display/sdl/keyboard.h"
 #include "vq/console.h"
 
-namespace vq::sdl_window {
+namespace vq::sdl {
 
 WindowState window_state;
 
@@ -27,11 +27,10 @@ std::mutex title_mutex;
 char pending_title[256];
 
 void post_text(const char* text) {
-    while (uint32_t c = sdl_keyboard::next_utf8(text)) post_key(sdl_keyboard::unicode_to_cp437(c));
+    while (uint32_t c = next_utf8(text)) post_key(unicode_to_cp437(c));
 }
 
 void handle_key_down(const SDL_KeyboardEvent& event) {
-    using namespace sdl_keyboard;
     WindowState& w = window_state;
     const SDL_Keysym& k = event.keysym;
     const bool alt = k.mod & KMOD_ALT, ctrl = k.mod & KMOD_CTRL;
@@ -236,7 +235,7 @@ void read_key_states() {
     if (!w.screen || !w.active.load(std::memory_order_relaxed)) return;
     int count = 0;
     const uint8_t* state = SDL_GetKeyboardState(&count);
-    sdl_keyboard::fill_key_states(state, count, SDL_GetModState() & KMOD_NUM, w.screen->key_states);
+    fill_key_states(state, count, SDL_GetModState() & KMOD_NUM, w.screen->key_states);
 }
 
 void activate(int active) {
@@ -257,4 +256,4 @@ void full_screen_switch() {
     if (display::switch_full_screen(w, layer, w.screen)) w.repaint = true;
 }
 
-}  // namespace vq::sdl_window
+}  // namespace vq::sdl

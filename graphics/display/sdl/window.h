@@ -16,7 +16,7 @@
 #include "vq/graphics.h"
 #include "vq/keys.h"
 
-namespace vq::sdl_window {
+namespace vq::sdl {
 
 struct WindowState : display::SharedWindowState {
     SDL_Window* window;
@@ -75,4 +75,4 @@ void activate(int active);
 // The full-screen switch (Alt+Enter, maximise).
 void full_screen_switch();
 
-}  // namespace vq::sdl_window
+}  // namespace vq::sdl
