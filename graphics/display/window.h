@@ -12,9 +12,35 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include "vq/driver.h"
 #include "vq/graphics.h"
 
 namespace vq::display {
+
+// The driver slots a window layer serves alike for each of its drivers.
+struct WindowSlots {
+    void (*lock)();
+    void (*unlock)();
+    void (*set_palette)(int index, int red, int green, int blue);
+    void (*wait_vsync)();
+    int (*get_mouse)(int* x, int* y, int* wheel, int* buttons);
+    void (*set_mouse)(int x, int y, int cursor);
+    void (*set_window_title)(const char* title);
+};
+
+// A driver record whose null window slots are taken from its window layer:
+// each driver names itself, gives init and exit and whatever it serves its own
+// way, and the layer's slots are written once.
+constexpr DisplayDriver with_window_slots(DisplayDriver record, const WindowSlots& layer) {
+    if (!record.lock) record.lock = layer.lock;
+    if (!record.unlock) record.unlock = layer.unlock;
+    if (!record.set_palette) record.set_palette = layer.set_palette;
+    if (!record.wait_vsync) record.wait_vsync = layer.wait_vsync;
+    if (!record.get_mouse) record.get_mouse = layer.get_mouse;
+    if (!record.set_mouse) record.set_mouse = layer.set_mouse;
+    if (!record.set_window_title) record.set_window_title = layer.set_window_title;
+    return record;
+}
 
 // Mouse button bits, as get_mouse reports them.
 constexpr int kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 4;

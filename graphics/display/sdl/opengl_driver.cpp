@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <cstdlib>
 #include "graphics/core.h"
+#include "graphics/display/driver_list.h"
 #include "graphics/display/sdl/drivers.h"
 #include "graphics/display/sdl/window.h"
 
@@ -18,9 +19,6 @@ struct OpenGlState {
 };
 
 OpenGlState gl;
-
-void no_op() {}
-void no_palette(int, int, int, int) {}
 
 // The display mode closest to the screen's size, depth and refresh rate;
 // false when the display has none.
@@ -169,19 +167,18 @@ uint32_t* gl_fetch_modes(int depth, int* count) {
 
 }  // namespace
 
-const DisplayDriver opengl_driver = {
-    .name = "OpenGL",
-    .init = gl_init,
-    .exit = gl_exit,
-    .lock = no_op,
-    .unlock = no_op,
-    .set_palette = no_palette,
-    .wait_vsync = wait_vsync,
-    .get_mouse = get_mouse,
-    .set_mouse = set_mouse,
-    .set_window_title = set_window_title,
-    .fetch_modes = gl_fetch_modes,
-    .flip = gl_flip,
-};
+// No frame buffer to guard or colour: empty lock and palette.
+constinit const DisplayDriver opengl_driver = display::with_window_slots(
+    {
+        .name = "OpenGL",
+        .init = gl_init,
+        .exit = gl_exit,
+        .lock = no_lock,
+        .unlock = no_lock,
+        .set_palette = no_palette,
+        .fetch_modes = gl_fetch_modes,
+        .flip = gl_flip,
+    },
+    kWindowSlots);
 
 }  // namespace vq::sdl

@@ -224,17 +224,12 @@ int sdl_init(const char* title, int width, int height, int depth, int refresh_ra
 
 }  // namespace
 
-const DisplayDriver sdl_driver = {
-    .name = "SDL",
-    .init = sdl_init,
-    .exit = sdl_exit,
-    .lock = lock,
-    .unlock = unlock,
-    .set_palette = set_palette,
-    .wait_vsync = wait_vsync,
-    .get_mouse = get_mouse,
-    .set_mouse = set_mouse,
-    .set_window_title = set_window_title,
-};
+constinit const DisplayDriver sdl_driver = display::with_window_slots(
+    {
+        .name = "SDL",
+        .init = sdl_init,
+        .exit = sdl_exit,
+    },
+    kWindowSlots);
 
 }  // namespace vq::sdl

@@ -453,18 +453,14 @@ void key_states_from_keyboard(const uint8_t* keys, uint8_t* states) {
     for (int i = 0; i < 128; ++i) states[i] = ((keys[i] | keys[i + 128]) & 0x80) ? 1 : 0;
 }
 
-const DisplayDriver directx_driver = {
-    .name = "DirectX",
-    .init = init,
-    .exit = window_stop,
-    .lock = lock,
-    .unlock = unlock,
-    .set_palette = set_palette,
-    .wait_vsync = wait_vsync_directdraw,
-    .get_mouse = get_mouse,
-    .set_mouse = set_mouse,
-    .set_window_title = set_window_title,
-    .fetch_modes = fetch_modes,
-};
+constinit const DisplayDriver directx_driver = display::with_window_slots(
+    {
+        .name = "DirectX",
+        .init = init,
+        .exit = window_stop,
+        .wait_vsync = wait_vsync_directdraw,
+        .fetch_modes = fetch_modes,
+    },
+    kWindowSlots);
 
 }  // namespace vq::win32

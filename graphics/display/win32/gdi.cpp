@@ -169,17 +169,12 @@ int init(const char* title, int width, int height, int depth, int refresh_rate, 
 
 }  // namespace
 
-const DisplayDriver gdi_driver = {
-    .name = "GDI",
-    .init = init,
-    .exit = window_stop,
-    .lock = lock,
-    .unlock = unlock,
-    .set_palette = set_palette,
-    .wait_vsync = wait_vsync,
-    .get_mouse = get_mouse,
-    .set_mouse = set_mouse,
-    .set_window_title = set_window_title,
-};
+constinit const DisplayDriver gdi_driver = display::with_window_slots(
+    {
+        .name = "GDI",
+        .init = init,
+        .exit = window_stop,
+    },
+    kWindowSlots);
 
 }  // namespace vq::win32

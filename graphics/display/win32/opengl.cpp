@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <cstdlib>
 #include "graphics/core.h"
+#include "graphics/display/driver_list.h"
 #include "graphics/display/win32/drivers.h"
 #include "graphics/display/win32/window.h"
 
@@ -179,24 +180,20 @@ uint32_t* fetch_modes(int depth, int* count) {
     return entries;
 }
 
-void no_lock() {}
-void no_palette(int, int, int, int) {}
-
 }  // namespace
 
-const DisplayDriver opengl_driver = {
-    .name = "OpenGL",
-    .init = init,
-    .exit = exit_driver,
-    .lock = no_lock,
-    .unlock = no_lock,
-    .set_palette = no_palette,
-    .wait_vsync = wait_vsync,
-    .get_mouse = get_mouse,
-    .set_mouse = set_mouse,
-    .set_window_title = set_window_title,
-    .fetch_modes = fetch_modes,
-    .flip = flip,
-};
+// No frame buffer to guard or colour: empty lock and palette.
+constinit const DisplayDriver opengl_driver = display::with_window_slots(
+    {
+        .name = "OpenGL",
+        .init = init,
+        .exit = exit_driver,
+        .lock = no_lock,
+        .unlock = no_lock,
+        .set_palette = no_palette,
+        .fetch_modes = fetch_modes,
+        .flip = flip,
+    },
+    kWindowSlots);
 
 }  // namespace vq::win32

@@ -56,6 +56,14 @@ void wait_vsync();
 int get_mouse(int* x, int* y, int* wheel, int* buttons);
 void set_mouse(int x, int y, int cursor);
 void set_window_title(const char* text);
+// The same, for the drivers' records (display::with_window_slots).
+constexpr display::WindowSlots kWindowSlots = {.lock = lock,
+                                               .unlock = unlock,
+                                               .set_palette = set_palette,
+                                               .wait_vsync = wait_vsync,
+                                               .get_mouse = get_mouse,
+                                               .set_mouse = set_mouse,
+                                               .set_window_title = set_window_title};
 
 // Dispatches every pending message of the window.
 void drain_messages();
