@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 #include "graphics/blend.h"
-#include "graphics/core.h"
 #include "vq/vq.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Byte and pattern routines with 32-byte AVX2 vectors (64-bit build only).
-#include "graphics/core.h"
+#include "graphics/pixels/byte_routines.h"
 #include "runtime/platform.h"
 #if defined(__AVX2__) && defined(__x86_64__)
 #include <immintrin.h>

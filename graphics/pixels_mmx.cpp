@@ -1,6 +1,6 @@
 // Byte and pattern routines with 8-byte MMX vectors (32-bit build only, for
 // processors without SSE2).
-#include "graphics/core.h"
+#include "graphics/pixels/byte_routines.h"
 #include "runtime/platform.h"
 #if defined(__MMX__) && defined(__i386__)
 #include <mmintrin.h>

@@ -1,5 +1,5 @@
 // Byte and pattern routines with 16-byte SSE2 vectors.
-#include "graphics/core.h"
+#include "graphics/pixels/byte_routines.h"
 #include "runtime/platform.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>

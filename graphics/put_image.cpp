@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <initializer_list>
 #include "graphics/blend.h"
-#include "graphics/core.h"
+#include "graphics/drawing.h"
+#include "graphics/screen_state.h"
+#include "graphics/target.h"
 #include "runtime/errors.h"
 #include "runtime/platform.h"
 

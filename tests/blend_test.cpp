@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 #include "graphics/blend.h"
-#include "graphics/core.h"
 #include "runtime/platform.h"
 #include "support/blend_model.h"
 #include "vq/vq.h"

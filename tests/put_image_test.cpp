@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 #include "graphics/blend.h"
-#include "graphics/core.h"
+#include "graphics/target.h"
 #include "support/blend_model.h"
 #include "support/pixels.h"
 #include "vq/vq.h"
