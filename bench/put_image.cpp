@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "graphics/blend.h"
+#include "graphics/blend/blend.h"
 #include "vq/vq.h"
 
 namespace {

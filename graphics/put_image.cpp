@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
-#include "graphics/blend.h"
+#include "graphics/blend/blend.h"
 #include "graphics/drawing.h"
 #include "graphics/screen_state.h"
 #include "graphics/target.h"

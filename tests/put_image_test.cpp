@@ -9,7 +9,7 @@
 #include <limits>
 #include <random>
 #include <vector>
-#include "graphics/blend.h"
+#include "graphics/blend/blend.h"
 #include "graphics/target.h"
 #include "support/blend_model.h"
 #include "support/pixels.h"

@@ -4,7 +4,7 @@
 #include "runtime/platform.h"
 #if defined(__MMX__) && defined(__i386__)
 #include <mmintrin.h>
-#include "graphics/vector_routines.h"
+#include "graphics/pixels/byte_routines_vector.h"
 
 namespace vq {
 namespace {

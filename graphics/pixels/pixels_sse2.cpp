@@ -3,7 +3,7 @@
 #include "runtime/platform.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#include "graphics/vector_routines.h"
+#include "graphics/pixels/byte_routines_vector.h"
 
 namespace vq {
 namespace {

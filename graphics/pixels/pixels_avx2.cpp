@@ -3,7 +3,7 @@
 #include "runtime/platform.h"
 #if defined(__AVX2__) && defined(__x86_64__)
 #include <immintrin.h>
-#include "graphics/vector_routines.h"
+#include "graphics/pixels/byte_routines_vector.h"
 
 namespace vq {
 namespace {
