@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
-#include "graphics/core.h"
+#include "graphics/colors.h"
+#include "graphics/drawing.h"
+#include "graphics/pixels/pixel_routines.h"
+#include "graphics/screen_state.h"
+#include "graphics/target.h"
 
 namespace vq {
 

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <vector>
-#include "graphics/core.h"
+#include "graphics/drawing.h"
+#include "graphics/target.h"
 #include "support/counting_driver.h"
 #include "support/pixels.h"
 #include "vq/vq.h"

@@ -14,8 +14,8 @@
 #include "bench/demo_loops.h"
 #include "demo/demo.h"
 #include "demo/newton.h"
+#include "graphics/colors.h"
 #include "graphics/display/blitters.h"
-#include "graphics/core.h"
 #include "vq/vq.h"
 #ifdef VQ_SUMMARY_SDL
 #include <SDL.h>

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "graphics/core.h"
 #include "graphics/display/driver_list.h"
 #include "graphics/display/key_states.h"
 #include "graphics/display/win32/drivers.h"
 #include "graphics/display/win32/window.h"
+#include "graphics/screen_state.h"
 #include "support/screen.h"
 #include "vq/vq.h"
 
