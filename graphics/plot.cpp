@@ -85,6 +85,15 @@ inline bool image_still_selected(const ScreenContext* s, const ImageHeader* imag
            image->bpp_and_width == selected_width_word && image->image_height == selected_height_word;
 }
 
+// Keeps the point that relative coordinates start from. Two 4-byte stores,
+// never merged into one: the context is only 16-byte aligned, so the pair can
+// straddle a cache line or a page, where a single 8-byte store costs a plot
+// several times over.
+inline void keep_last_point(ScreenContext* s, float x, float y) {
+    *static_cast<volatile float*>(&s->last_x) = x;
+    *static_cast<volatile float*>(&s->last_y) = y;
+}
+
 // resolve_points on the open screen.
 inline void apply_coordinate_flags(ScreenContext* s, int coordinate_flags, float& x, float& y, float* x2,
                                    float* y2) {
@@ -113,8 +122,7 @@ inline void apply_coordinate_flags(ScreenContext* s, int coordinate_flags, float
     default:
         break;
     }
-    s->last_x = second ? *x2 : x;
-    s->last_y = second ? *y2 : y;
+    keep_last_point(s, second ? *x2 : x, second ? *y2 : y);
 }
 
 }  // namespace
@@ -279,8 +287,7 @@ void plot_point(ImageHeader* target, float x, float y, uint32_t color, int coord
     // below it. It gives what the general path gives, with less work.
     if (target && image_still_selected(s, target) && selected_usable && coordinate_flags != 2 &&
         coordinate_flags != 5 && (s->clip_x | s->clip_y) == 0 && short_coordinate(x) && short_coordinate(y)) {
-        s->last_x = x;
-        s->last_y = y;
+        keep_last_point(s, x, y);
         const int px = round_short(x), py = round_short(y);
         const int width = image_width(target), bpp = image_bpp(target);
         if (px < std::min(s->clip_w, width) && py < std::min(s->clip_h, image_height(target))) {
