@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include "graphics/core.h"
+#include "graphics/pixels/byte_routines.h"
 #include "vq/vq.h"
 
 namespace {

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
-#include "graphics/blend.h"
-#include "graphics/core.h"
+#include "graphics/blend/blend.h"
+#include "graphics/drawing.h"
+#include "graphics/screen_state.h"
+#include "graphics/target.h"
 #include "runtime/errors.h"
 #include "runtime/platform.h"
 

@@ -6,8 +6,7 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "graphics/blend.h"
-#include "graphics/core.h"
+#include "graphics/blend/blend.h"
 #include "runtime/platform.h"
 #include "support/blend_model.h"
 #include "vq/vq.h"

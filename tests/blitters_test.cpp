@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 #include "graphics/display/blitters.h"
-#include "graphics/core.h"
+#include "graphics/screen_state.h"
 #include "runtime/platform.h"
 #include "support/screen.h"
 #include "vq/vq.h"

@@ -5,7 +5,8 @@
 #include <memory>
 #include <random>
 #include <vector>
-#include "graphics/core.h"
+#include "graphics/pixels/byte_routines.h"
+#include "graphics/pixels/pixel_routines.h"
 #include "runtime/platform.h"
 #include "support/counting_driver.h"
 #include "vq/vq.h"

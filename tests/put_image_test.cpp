@@ -9,8 +9,8 @@
 #include <limits>
 #include <random>
 #include <vector>
-#include "graphics/blend.h"
-#include "graphics/core.h"
+#include "graphics/blend/blend.h"
+#include "graphics/target.h"
 #include "support/blend_model.h"
 #include "support/pixels.h"
 #include "vq/vq.h"

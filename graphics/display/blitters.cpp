@@ -3,7 +3,8 @@
 #include "graphics/display/blitters.h"
 #include <cstddef>
 #include <cstring>
-#include "graphics/core.h"
+#include "graphics/pixels/byte_routines.h"
+#include "graphics/screen_state.h"
 #include "runtime/platform.h"
 
 namespace vq {

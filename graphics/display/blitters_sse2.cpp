@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include "graphics/display/blitters.h"
-#include "graphics/core.h"
+#include "graphics/screen_state.h"
 
 namespace vq {
 

@@ -10,10 +10,9 @@
 #include <mutex>
 #include <thread>
 #include "graphics/display/blitters.h"
-#include "graphics/core.h"
 #include "graphics/display/sdl/drivers.h"
-#include "graphics/display/window.h"
 #include "graphics/display/sdl/window.h"
+#include "graphics/display/window.h"
 #include "runtime/platform.h"
 
 namespace vq::sdl {

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "graphics/core.h"
 #include "graphics/display/sdl/keyboard.h"
 #include "vq/console.h"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include "graphics/core.h"
 #include "graphics/display/key_states.h"
+#include "graphics/screen_state.h"
 #include "vq/console.h"
 #include "vq/graphics.h"
 

@@ -1,7 +1,7 @@
 // The plain row routines of put_image; they define every result. The vector
 // families (blend_sse2.cpp, blend_avx2.cpp) reproduce them byte for byte.
-#include "graphics/blend.h"
-#include "graphics/core.h"
+#include "graphics/blend/blend.h"
+#include "graphics/screen_state.h"
 
 namespace vq {
 

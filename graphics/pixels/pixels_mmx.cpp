@@ -1,10 +1,10 @@
 // Byte and pattern routines with 8-byte MMX vectors (32-bit build only, for
 // processors without SSE2).
-#include "graphics/core.h"
+#include "graphics/pixels/byte_routines.h"
 #include "runtime/platform.h"
 #if defined(__MMX__) && defined(__i386__)
 #include <mmintrin.h>
-#include "graphics/vector_routines.h"
+#include "graphics/pixels/byte_routines_vector.h"
 
 namespace vq {
 namespace {

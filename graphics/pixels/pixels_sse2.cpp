@@ -1,9 +1,9 @@
 // Byte and pattern routines with 16-byte SSE2 vectors.
-#include "graphics/core.h"
+#include "graphics/pixels/byte_routines.h"
 #include "runtime/platform.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#include "graphics/vector_routines.h"
+#include "graphics/pixels/byte_routines_vector.h"
 
 namespace vq {
 namespace {

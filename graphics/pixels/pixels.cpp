@@ -1,7 +1,9 @@
 // Per-depth pixel routines and the byte fill and copy, chosen once per set-up.
 #include <cstring>
 #include <initializer_list>
-#include "graphics/core.h"
+#include "graphics/pixels/byte_routines.h"
+#include "graphics/pixels/pixel_routines.h"
+#include "graphics/screen_state.h"
 #include "runtime/platform.h"
 
 namespace vq {

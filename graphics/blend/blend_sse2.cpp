@@ -1,5 +1,5 @@
 // SSE2 family of the blend routines: 16 bytes per step.
-#include "graphics/blend.h"
+#include "graphics/blend/blend.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,7 +39,7 @@ struct Sse2 {
     }
 };
 
-#include "graphics/blend_vector.h"
+#include "graphics/blend/blend_vector.h"
 
 const BlendFamily family = VectorBlend<Sse2>::family("sse2");
 

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include "graphics/core.h"
+#include "graphics/pixels/byte_routines.h"
 
 namespace vq {
 namespace {

@@ -1,5 +1,5 @@
 // AVX2 family of the blend routines: 32 bytes per step (64-bit builds).
-#include "graphics/blend.h"
+#include "graphics/blend/blend.h"
 
 #if defined(__AVX2__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -39,7 +39,7 @@ struct Avx2 {
     }
 };
 
-#include "graphics/blend_vector.h"
+#include "graphics/blend/blend_vector.h"
 
 const BlendFamily family = VectorBlend<Avx2>::family("avx2");
 

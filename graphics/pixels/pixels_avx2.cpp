@@ -1,9 +1,9 @@
 // Byte and pattern routines with 32-byte AVX2 vectors (64-bit build only).
-#include "graphics/core.h"
+#include "graphics/pixels/byte_routines.h"
 #include "runtime/platform.h"
 #if defined(__AVX2__) && defined(__x86_64__)
 #include <immintrin.h>
-#include "graphics/vector_routines.h"
+#include "graphics/pixels/byte_routines_vector.h"
 
 namespace vq {
 namespace {
