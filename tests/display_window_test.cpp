@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "graphics/display/driver_list.h"
 #include "graphics/display/window.h"
 #include "support/pixels.h"
 #include "support/screen.h"
@@ -263,6 +264,21 @@ TEST(SharedWindow, ClearForgetsEverythingAndSetWindowCutsTheTitle) {
     EXPECT_EQ(std::string(window.title), long_title.substr(0, sizeof window.title - 1));
     window.set_window(nullptr, 1, 2, 8, 60, 0);
     EXPECT_STREQ(window.title, "");
+}
+
+// Every driver of the platform's list is a window driver: the slots that the
+// core calls without a test, init and exit, and the window layer's slots.
+TEST(SharedWindow, EveryPlatformDriverHasItsSlots) {
+    int drivers = 0;
+    for (const DisplayDriver* const* d = platform_drivers; *d; ++d, ++drivers) {
+        const DisplayDriver& r = **d;
+        ASSERT_NE(r.name, nullptr);
+        SCOPED_TRACE(r.name);
+        EXPECT_TRUE(r.init && r.exit && r.lock && r.unlock && r.set_palette);
+        EXPECT_TRUE(r.wait_vsync && r.get_mouse && r.set_mouse && r.set_window_title);
+        for (void* slot : r.reserved) EXPECT_EQ(slot, nullptr);
+    }
+    EXPECT_GE(drivers, 2);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 namespace vq {
 
 namespace {
+void no_lock() {}
+void no_palette(int, int, int, int) {}
 const DisplayDriver* const* active_list = platform_drivers;
 }  // namespace
 

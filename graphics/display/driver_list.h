@@ -9,11 +9,6 @@ extern const DisplayDriver* const platform_drivers[];
 // The Null driver: empty lock, unlock and palette; nothing else.
 extern const DisplayDriver null_driver;
 
-// The empty slots of drivers with no frame buffer to guard or colour (Null,
-// OpenGL).
-inline void no_lock() {}
-inline void no_palette(int, int, int, int) {}
-
 // The list that choose_driver walks; replaceable for tests (null restores the
 // platform list).
 void set_driver_list(const DisplayDriver* const* list);

@@ -28,18 +28,30 @@ struct WindowSlots {
     void (*set_window_title)(const char* title);
 };
 
-// A driver record whose null window slots are taken from its window layer:
-// each driver names itself, gives init and exit and whatever it serves its own
-// way, and the layer's slots are written once.
+// A window driver's record: the driver names itself and gives init, exit and
+// its other slots (fetch_modes, flip), leaving the window slots to the layer,
+// whose set is written once. Kept free of tests on function addresses, so
+// that records stay constant under the sanitizers too.
 constexpr DisplayDriver with_window_slots(DisplayDriver record, const WindowSlots& layer) {
-    if (!record.lock) record.lock = layer.lock;
-    if (!record.unlock) record.unlock = layer.unlock;
-    if (!record.set_palette) record.set_palette = layer.set_palette;
-    if (!record.wait_vsync) record.wait_vsync = layer.wait_vsync;
-    if (!record.get_mouse) record.get_mouse = layer.get_mouse;
-    if (!record.set_mouse) record.set_mouse = layer.set_mouse;
-    if (!record.set_window_title) record.set_window_title = layer.set_window_title;
+    record.lock = layer.lock;
+    record.unlock = layer.unlock;
+    record.set_palette = layer.set_palette;
+    record.wait_vsync = layer.wait_vsync;
+    record.get_mouse = layer.get_mouse;
+    record.set_mouse = layer.set_mouse;
+    record.set_window_title = layer.set_window_title;
     return record;
+}
+
+// The window slots for a driver that shows no frame buffer (the program draws
+// with OpenGL): nothing to guard or colour.
+inline void no_lock() {}
+inline void no_palette(int, int, int, int) {}
+constexpr WindowSlots without_frame_buffer(WindowSlots layer) {
+    layer.lock = no_lock;
+    layer.unlock = no_lock;
+    layer.set_palette = no_palette;
+    return layer;
 }
 
 // Mouse button bits, as get_mouse reports them.

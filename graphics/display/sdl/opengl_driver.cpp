@@ -4,7 +4,6 @@
 // the frame. It does not show the frame buffer.
 #include <SDL.h>
 #include <cstdlib>
-#include "graphics/display/driver_list.h"
 #include "graphics/display/sdl/drivers.h"
 #include "graphics/display/sdl/window.h"
 
@@ -166,18 +165,14 @@ uint32_t* gl_fetch_modes(int depth, int* count) {
 
 }  // namespace
 
-// No frame buffer to guard or colour: empty lock and palette.
 constinit const DisplayDriver opengl_driver = display::with_window_slots(
     {
         .name = "OpenGL",
         .init = gl_init,
         .exit = gl_exit,
-        .lock = no_lock,
-        .unlock = no_lock,
-        .set_palette = no_palette,
         .fetch_modes = gl_fetch_modes,
         .flip = gl_flip,
     },
-    kWindowSlots);
+    display::without_frame_buffer(kWindowSlots));
 
 }  // namespace vq::sdl

@@ -453,14 +453,24 @@ void key_states_from_keyboard(const uint8_t* keys, uint8_t* states) {
     for (int i = 0; i < 128; ++i) states[i] = ((keys[i] | keys[i + 128]) & 0x80) ? 1 : 0;
 }
 
+namespace {
+
+// The retrace wait is DirectDraw's own.
+constexpr display::WindowSlots directx_slots() {
+    display::WindowSlots slots = kWindowSlots;
+    slots.wait_vsync = wait_vsync_directdraw;
+    return slots;
+}
+
+}  // namespace
+
 constinit const DisplayDriver directx_driver = display::with_window_slots(
     {
         .name = "DirectX",
         .init = init,
         .exit = window_stop,
-        .wait_vsync = wait_vsync_directdraw,
         .fetch_modes = fetch_modes,
     },
-    kWindowSlots);
+    directx_slots());
 
 }  // namespace vq::win32

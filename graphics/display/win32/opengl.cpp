@@ -4,7 +4,6 @@
 // dispatched in flip, which also presents the frame.
 #include <windows.h>
 #include <cstdlib>
-#include "graphics/display/driver_list.h"
 #include "graphics/display/win32/drivers.h"
 #include "graphics/display/win32/window.h"
 #include "graphics/screen_state.h"
@@ -182,18 +181,14 @@ uint32_t* fetch_modes(int depth, int* count) {
 
 }  // namespace
 
-// No frame buffer to guard or colour: empty lock and palette.
 constinit const DisplayDriver opengl_driver = display::with_window_slots(
     {
         .name = "OpenGL",
         .init = init,
         .exit = exit_driver,
-        .lock = no_lock,
-        .unlock = no_lock,
-        .set_palette = no_palette,
         .fetch_modes = fetch_modes,
         .flip = flip,
     },
-    kWindowSlots);
+    display::without_frame_buffer(kWindowSlots));
 
 }  // namespace vq::win32
