@@ -26,7 +26,8 @@ void use_blend_family(const BlendFamily* family) {
 }
 
 void fill_blend_routine_table(int depth) {
-    const BlendFamily& f = forced_family ? *forced_family : *best_blend_family();
+    const BlendFamily f = forced_family ? simd::choose_family({forced_family, &plain_blend_family})
+                                        : *best_blend_family();
     const DepthClass c = depth_class(depth);
     BlendRoutineTable& t = blend_routine_table;
     t.depth = depth;

@@ -138,7 +138,7 @@ TEST_F(BlendTest, TwoChannelFormsEqualPerChannelFloor) {
 
 TEST_F(BlendTest, VectorFamiliesMatchPlainByteForByte) {
     int families = 0;
-    for (BlendFamilyId id : {BlendFamilyId::sse2, BlendFamilyId::avx2}) {
+    for (BlendFamilyId id : {BlendFamilyId::sse2, BlendFamilyId::avx2, BlendFamilyId::avx512}) {
         const BlendFamily* f = blend_family(id);
         if (!f) continue;
         ++families;
@@ -147,6 +147,12 @@ TEST_F(BlendTest, VectorFamiliesMatchPlainByteForByte) {
             for (Op op : all_ops) {
                 const BlendRoutine plain = pick(plain_blend_family, op, cls), vec = pick(*f, op, cls);
                 if (!plain) continue;
+                // The full families have every routine; the AVX-512 family
+                // only the transparent copies.
+                if (id == BlendFamilyId::avx512 && op != Op::transparent) {
+                    EXPECT_EQ(vec, nullptr);
+                    continue;
+                }
                 ASSERT_NE(vec, nullptr);
                 for (int iter = 0; iter < 300; ++iter) {
                     const Block b = random_block(rng, 1 << cls);
@@ -182,15 +188,24 @@ TEST_F(BlendTest, BestFamilyIsTheWidestTheProcessorRuns) {
     if (platform::cpu_has_avx2()) {
         EXPECT_NE(blend_family(BlendFamilyId::avx2), nullptr);
     }
+    if (platform::cpu_has_avx512bw()) {
+        EXPECT_NE(blend_family(BlendFamilyId::avx512), nullptr);
+    }
 #endif
     const BlendFamily* best = best_blend_family();
     ASSERT_NE(best, nullptr);
-    if (const BlendFamily* avx2 = blend_family(BlendFamilyId::avx2))
-        EXPECT_TRUE(same_family(best, avx2));
-    else if (const BlendFamily* sse2 = blend_family(BlendFamilyId::sse2))
-        EXPECT_TRUE(same_family(best, sse2));
-    else
-        EXPECT_TRUE(same_family(best, &plain_blend_family));
+    // The widest full family; the AVX-512 transparent copies on top of it.
+    const BlendFamily* full = blend_family(BlendFamilyId::avx2);
+    if (!full) full = blend_family(BlendFamilyId::sse2);
+    if (!full) full = &plain_blend_family;
+    if (const BlendFamily* avx512 = blend_family(BlendFamilyId::avx512)) {
+        BlendFamily want = *full;
+        want.name = avx512->name;
+        for (int cls : {kClass8, kClass16, kClass32}) want.transparent[cls] = avx512->transparent[cls];
+        EXPECT_TRUE(same_family(best, &want));
+    } else {
+        EXPECT_TRUE(same_family(best, full));
+    }
 }
 
 // The choice of family: the first family that runs gives its name and its

@@ -142,13 +142,14 @@ const BlendFamily* blend_family(BlendFamilyId id) {
         case BlendFamilyId::plain: f = &plain_blend_family; break;
         case BlendFamilyId::sse2: f = sse2_blend_family(); break;
         case BlendFamilyId::avx2: f = avx2_blend_family(); break;
+        case BlendFamilyId::avx512: f = avx512_blend_family(); break;
     }
     return simd::family_runs(f) ? f : nullptr;
 }
 
 const BlendFamily* best_blend_family() {
-    static const BlendFamily best =
-        simd::choose_family({avx2_blend_family(), sse2_blend_family(), &plain_blend_family});
+    static const BlendFamily best = simd::choose_family(
+        {avx512_blend_family(), avx2_blend_family(), sse2_blend_family(), &plain_blend_family});
     return &best;
 }
 

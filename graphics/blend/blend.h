@@ -53,7 +53,7 @@ struct BlendFamily : simd::FamilyHeader {
         &BlendFamily::alpha_constant32, &BlendFamily::alpha_per_pixel32);
 };
 
-enum class BlendFamilyId { plain, sse2, avx2 };
+enum class BlendFamilyId { plain, sse2, avx2, avx512 };
 // The family when it is built in and the processor runs it, else null.
 const BlendFamily* blend_family(BlendFamilyId id);
 // The routines put_image uses unless told otherwise, chosen once: the widest
@@ -65,6 +65,7 @@ const BlendFamily* best_blend_family();
 extern const BlendFamily plain_blend_family;
 const BlendFamily* sse2_blend_family();
 const BlendFamily* avx2_blend_family();
+const BlendFamily* avx512_blend_family();  // the transparent copies only
 
 // The custom routines, one version per class; they call the blender in the
 // table's custom-blender slot once per pixel.
@@ -89,8 +90,9 @@ extern BlendRoutineTable blend_routine_table;
 
 // Refills the table for a depth from the family in use.
 void fill_blend_routine_table(int depth);
-// Makes put_image use another family (null = the best one); the table is
-// refilled on the next call. For tests and benchmarks.
+// Makes put_image use another family (null = the best one), its missing
+// routines from the plain family; the table is refilled on the next call.
+// For tests and benchmarks.
 void use_blend_family(const BlendFamily* family);
 
 // Destination pitch of the routines: the current target's.
