@@ -27,7 +27,6 @@ struct Avx2 {
     static V bit_and(V a, V b) { return _mm256_and_si256(a, b); }
     static V bit_or(V a, V b) { return _mm256_or_si256(a, b); }
     static V bit_xor(V a, V b) { return _mm256_xor_si256(a, b); }
-    static V and_not(V a, V b) { return _mm256_andnot_si256(a, b); }  // ~a & b
     static V select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
 
     static V eq8(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
@@ -39,9 +38,6 @@ struct Avx2 {
     static V mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
     template <int n> static V shr16(V a) { return _mm256_srli_epi16(a, n); }
     template <int n> static V shl16(V a) { return _mm256_slli_epi16(a, n); }
-    template <int n> static V shr32(V a) { return _mm256_srli_epi32(a, n); }
-    template <int n> static V shl32(V a) { return _mm256_slli_epi32(a, n); }
-    template <int n> static V sar32(V a) { return _mm256_srai_epi32(a, n); }
 
     static V widen8_lo(V a) { return _mm256_unpacklo_epi8(a, zero()); }
     static V widen8_hi(V a) { return _mm256_unpackhi_epi8(a, zero()); }

@@ -15,8 +15,6 @@ struct Avx512 {
     static constexpr int kBytes = 32;
 
     static V load(const void* p) { return _mm256_loadu_si256(static_cast<const V*>(p)); }
-    static void store(void* p, V v) { _mm256_storeu_si256(static_cast<V*>(p), v); }
-    static void finish() {}
 
     static V zero() { return _mm256_setzero_si256(); }
     static V set16(uint16_t v) { return _mm256_set1_epi16(static_cast<short>(v)); }

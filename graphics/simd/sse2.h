@@ -46,7 +46,6 @@ struct Sse2 {
     static V bit_and(V a, V b) { return _mm_and_si128(a, b); }
     static V bit_or(V a, V b) { return _mm_or_si128(a, b); }
     static V bit_xor(V a, V b) { return _mm_xor_si128(a, b); }
-    static V and_not(V a, V b) { return _mm_andnot_si128(a, b); }  // ~a & b
     // Per byte: mask ? a : b (mask bytes all set or all clear).
     static V select(V mask, V a, V b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
 
