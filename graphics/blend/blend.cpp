@@ -1,5 +1,6 @@
-// The plain row routines of put_image; they define every result. The vector
-// families (blend_sse2.cpp, blend_avx2.cpp) reproduce them byte for byte.
+// The plain row routines of put_image, which define every result (the vector
+// families in blend_sse2.cpp, blend_avx2.cpp and blend_avx512.cpp reproduce
+// them byte for byte), the choice of family and the routine table.
 #include "graphics/blend/blend.h"
 #include "graphics/screen_state.h"
 
@@ -121,7 +122,7 @@ void custom32(const uint8_t* s, uint8_t* d, int w, int h, int sp, int alpha) {
 }  // namespace
 
 const BlendFamily plain_blend_family = {
-    "plain",
+    {"plain", simd::always_supported},
     {copy_rows<1>, copy_rows<2>, copy_rows<4>},
     {invert_rows<1>, invert_rows<2>, invert_rows<4>},
     {and_rows<1>, and_rows<2>, and_rows<4>},
@@ -134,5 +135,64 @@ const BlendFamily plain_blend_family = {
 };
 
 const BlendRoutine custom_blend[3] = {custom8, custom16, custom32};
+
+const BlendFamily* blend_family(BlendFamilyId id) {
+    const BlendFamily* f = nullptr;
+    switch (id) {
+        case BlendFamilyId::plain: f = &plain_blend_family; break;
+        case BlendFamilyId::sse2: f = sse2_blend_family(); break;
+        case BlendFamilyId::avx2: f = avx2_blend_family(); break;
+        case BlendFamilyId::avx512: f = avx512_blend_family(); break;
+    }
+    return simd::family_runs(f) ? f : nullptr;
+}
+
+const BlendFamily* best_blend_family() {
+    static const BlendFamily best = simd::choose_family(
+        {avx512_blend_family(), avx2_blend_family(), sse2_blend_family(), &plain_blend_family});
+    return &best;
+}
+
+BlendRoutineTable blend_routine_table{};
+
+namespace {
+
+const BlendFamily* forced_family = nullptr;
+
+}  // namespace
+
+void use_blend_family(const BlendFamily* family) {
+    forced_family = family;
+    blend_routine_table.depth = 0;
+}
+
+void fill_blend_routine_table(int depth) {
+    const BlendFamily f = forced_family ? simd::choose_family({forced_family, &plain_blend_family})
+                                        : *best_blend_family();
+    const DepthClass c = depth_class(depth);
+    BlendRoutineTable& t = blend_routine_table;
+    t.depth = depth;
+    t.copy = f.copy[c];
+    t.invert = f.invert[c];
+    t.bit_and = f.bit_and[c];
+    t.bit_or = f.bit_or[c];
+    t.bit_xor = f.bit_xor[c];
+    t.transparent = f.transparent[c];
+    t.custom = custom_blend[c];
+    switch (c) {
+        case kClass8:
+            t.alpha_per_pixel = f.copy[c];
+            t.alpha_constant = f.transparent[c];  // 8-bit pixels are not blended
+            break;
+        case kClass16:
+            t.alpha_per_pixel = f.copy[c];
+            t.alpha_constant = f.alpha_constant16;
+            break;
+        default:
+            t.alpha_per_pixel = f.alpha_per_pixel32;
+            t.alpha_constant = f.alpha_constant32;
+            break;
+    }
+}
 
 }  // namespace vq

@@ -1,15 +1,10 @@
 // Vector bodies of the blend routines, written once over an instruction-set
-// wrapper I (16 or 32 bytes per step). Included only by the vector files,
-// inside their unnamed namespace, after blend.h and their intrinsics header.
+// wrapper I of graphics/simd/ (16 or 32 bytes per step). Included only by the
+// vector files, inside their unnamed namespace, after blend.h and their
+// wrapper.
 //
 // Each row runs whole vectors first and finishes its last pixels with the
 // pixel helpers of blend.h, so every byte equals the plain routine's.
-//
-// I provides: V, kBytes, load, store, zero, ones, set16/32, bit_and, bit_or,
-// bit_xor, and_not (~a & b), select (mask ? a : b, per byte), eq8/16/32, widen_lo/widen_hi (bytes to 16-bit
-// lanes), narrow (16-bit lanes to bytes, saturating), add16, sub16, mul16,
-// shr16<n>, shl16<n>, alpha16 (each pixel's top byte in all four lanes of its
-// widened pixel).
 
 template <class I>
 struct VectorBlend {
@@ -73,45 +68,49 @@ struct VectorBlend {
     }
 
     // --- transparent copy ------------------------------------------------
-    // Four vectors per step, then one, then pixel by pixel. Key: the vector
-    // of the transparent key; Equal: the lane comparison; Pixel: one pixel.
-    template <int Bpp, class Equal, class Pixel>
-    static inline void transparent_run(const uint8_t* s, uint8_t* d, int w, V key, V keep_bits, Equal equal,
+    // Four vectors per step, then one, then pixel by pixel. Keep: the source
+    // bits a pixel keeps; Combine(v, d): the result from the kept source
+    // and the target; Pixel: one pixel.
+    template <int Bpp, class Keep, class Combine, class Pixel>
+    static inline void transparent_run(const uint8_t* s, uint8_t* d, int w, Keep keep, Combine combine,
                                        Pixel pixel) {
         const int n = Bpp * w;
         int i = 0;
         for (; i + 4 * N <= n; i += 4 * N) {
-            const V v0 = I::bit_and(I::load(s + i), keep_bits), v1 = I::bit_and(I::load(s + i + N), keep_bits),
-                    v2 = I::bit_and(I::load(s + i + 2 * N), keep_bits),
-                    v3 = I::bit_and(I::load(s + i + 3 * N), keep_bits);
+            const V v0 = keep(I::load(s + i)), v1 = keep(I::load(s + i + N)), v2 = keep(I::load(s + i + 2 * N)),
+                    v3 = keep(I::load(s + i + 3 * N));
             const V d0 = I::load(d + i), d1 = I::load(d + i + N), d2 = I::load(d + i + 2 * N),
                     d3 = I::load(d + i + 3 * N);
-            I::store(d + i, select_keep(equal(v0, key), d0, v0));
-            I::store(d + i + N, select_keep(equal(v1, key), d1, v1));
-            I::store(d + i + 2 * N, select_keep(equal(v2, key), d2, v2));
-            I::store(d + i + 3 * N, select_keep(equal(v3, key), d3, v3));
+            I::store(d + i, combine(v0, d0));
+            I::store(d + i + N, combine(v1, d1));
+            I::store(d + i + 2 * N, combine(v2, d2));
+            I::store(d + i + 3 * N, combine(v3, d3));
         }
-        for (; i + N <= n; i += N) {
-            const V v = I::bit_and(I::load(s + i), keep_bits);
-            I::store(d + i, select_keep(equal(v, key), I::load(d + i), v));
-        }
+        for (; i + N <= n; i += N) I::store(d + i, combine(keep(I::load(s + i)), I::load(d + i)));
         for (; i < n; i += Bpp) pixel(s + i, d + i);
     }
+    static V all_bits(V v) { return v; }
     static void transparent8(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
+        // The key is 0: a key pixel adds nothing to the target's byte.
         each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
-            transparent_run<1>(s, d, w, I::zero(), I::ones(), I::eq8, transparent_pixel8);
+            transparent_run<1>(
+                s, d, w, all_bits, [](V v, V t) { return I::bit_or(v, I::bit_and(I::eq8(v, I::zero()), t)); },
+                transparent_pixel8);
         });
     }
     static void transparent16(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
         each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
-            transparent_run<2>(s, d, w, I::set16(static_cast<int16_t>(kKey16)), I::ones(), I::eq16,
-                               transparent_pixel16);
+            transparent_run<2>(
+                s, d, w, all_bits,
+                [](V v, V t) { return select_keep(I::eq16(v, I::set16(static_cast<uint16_t>(kKey16))), t, v); },
+                transparent_pixel16);
         });
     }
     static void transparent32(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
         each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
-            transparent_run<4>(s, d, w, I::set32(static_cast<int32_t>(kKey32)), I::set32(0x00FFFFFF), I::eq32,
-                               transparent_pixel32);
+            transparent_run<4>(
+                s, d, w, [](V v) { return I::bit_and(v, I::set32(0x00FFFFFF)); },
+                [](V v, V t) { return select_keep(I::eq32(v, I::set32(kKey32)), t, v); }, transparent_pixel32);
         });
     }
 
@@ -119,19 +118,18 @@ struct VectorBlend {
     // Per channel d + floor((s - d) * a / 256) = (s * a + d * (256 - a)) >> 8,
     // which stays below 65281 and so fits a 16-bit lane.
     static inline V mix8(V s, V d, V wa, V wd) {
-        const V zero = I::zero();
         const V lo = I::template shr16<8>(
-            I::add16(I::mul16(I::widen_lo(s, zero), wa), I::mul16(I::widen_lo(d, zero), wd)));
+            I::add16(I::mul16(I::widen8_lo(s), wa), I::mul16(I::widen8_lo(d), wd)));
         const V hi = I::template shr16<8>(
-            I::add16(I::mul16(I::widen_hi(s, zero), wa), I::mul16(I::widen_hi(d, zero), wd)));
-        return I::narrow(lo, hi);
+            I::add16(I::mul16(I::widen8_hi(s), wa), I::mul16(I::widen8_hi(d), wd)));
+        return I::narrow16(lo, hi);
     }
 
     static void alpha_constant32(const uint8_t* s, uint8_t* d, int w, int h, int sp, int alpha) {
         const uint32_t a = alpha_weight32(alpha);
         each_row(s, d, w, h, sp, [a](const uint8_t* s, uint8_t* d, int w) {
-            const V wa = I::set16(static_cast<int16_t>(a)), wd = I::set16(static_cast<int16_t>(256 - a));
-            const V key = I::set32(static_cast<int32_t>(kKey32)), low24 = I::set32(0x00FFFFFF);
+            const V wa = I::set16(static_cast<uint16_t>(a)), wd = I::set16(static_cast<uint16_t>(256 - a));
+            const V key = I::set32(kKey32), low24 = I::set32(0x00FFFFFF);
             const int n = 4 * w;
             int i = 0;
             for (; i + N <= n; i += N) {
@@ -145,20 +143,20 @@ struct VectorBlend {
 
     static void alpha_per_pixel32(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
         each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
-            const V zero = I::zero(), c255 = I::set16(255), low24 = I::set32(0x00FFFFFF);
+            const V c255 = I::set16(255), low24 = I::set32(0x00FFFFFF);
             const int n = 4 * w;
             int i = 0;
             for (; i + N <= n; i += N) {
                 const V v = I::load(s + i), t = I::load(d + i);
                 // Weight a = top + 1 on the source, 256 - a = 255 - top on the destination.
-                const V tlo = I::alpha16(I::widen_lo(v, zero)), thi = I::alpha16(I::widen_hi(v, zero));
+                const V tlo = I::alpha16(I::widen8_lo(v)), thi = I::alpha16(I::widen8_hi(v));
                 const V lo = I::template shr16<8>(
-                    I::add16(I::mul16(I::widen_lo(v, zero), I::add16(tlo, I::set16(1))),
-                             I::mul16(I::widen_lo(t, zero), I::sub16(c255, tlo))));
+                    I::add16(I::mul16(I::widen8_lo(v), I::add16(tlo, I::set16(1))),
+                             I::mul16(I::widen8_lo(t), I::sub16(c255, tlo))));
                 const V hi = I::template shr16<8>(
-                    I::add16(I::mul16(I::widen_hi(v, zero), I::add16(thi, I::set16(1))),
-                             I::mul16(I::widen_hi(t, zero), I::sub16(c255, thi))));
-                I::store(d + i, I::bit_and(I::narrow(lo, hi), low24));
+                    I::add16(I::mul16(I::widen8_hi(v), I::add16(thi, I::set16(1))),
+                             I::mul16(I::widen8_hi(t), I::sub16(c255, thi))));
+                I::store(d + i, I::bit_and(I::narrow16(lo, hi), low24));
             }
             for (; i < n; i += 4) own_alpha_pixel32(s + i, d + i);
         });
@@ -169,8 +167,8 @@ struct VectorBlend {
     static void alpha_constant16(const uint8_t* s, uint8_t* d, int w, int h, int sp, int alpha) {
         const uint32_t c = alpha_weight16(alpha);
         each_row(s, d, w, h, sp, [c](const uint8_t* s, uint8_t* d, int w) {
-            const V wc = I::set16(static_cast<int16_t>(c)), wd = I::set16(static_cast<int16_t>(32 - c));
-            const V key = I::set16(static_cast<int16_t>(kKey16));
+            const V wc = I::set16(static_cast<uint16_t>(c)), wd = I::set16(static_cast<uint16_t>(32 - c));
+            const V key = I::set16(static_cast<uint16_t>(kKey16));
             const V m5 = I::set16(31), m6 = I::set16(63);
             const int n = 2 * w;
             int i = 0;
@@ -190,9 +188,9 @@ struct VectorBlend {
         });
     }
 
-    static constexpr BlendFamily family(const char* name) {
+    static constexpr BlendFamily family(const char* name, bool (*supported)()) {
         return BlendFamily{
-            name,
+            {name, supported},
             {copy<1>, copy<2>, copy<4>},
             {bytes<InvertOp, 1>, bytes<InvertOp, 2>, bytes<InvertOp, 4>},
             {bytes<AndOp, 1>, bytes<AndOp, 2>, bytes<AndOp, 4>},
