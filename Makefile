@@ -20,9 +20,11 @@ demo-win: setup
 bench: setup
 	@cmake --preset bench >/dev/null && cmake --build build/bench -j$(JOBS)
 	@scripts/run-bench build/bench
-	@cmake --preset win32-bench >/dev/null && cmake --build build/win32-bench -j$(JOBS) --target bench_summary
+	@cmake --preset win32-bench >/dev/null && cmake --build build/win32-bench -j$(JOBS) --target bench_summary demo
 	@echo "=== bench_summary.exe (32-bit Windows build under Wine) ==="
 	@scripts/wine-run build/win32-bench/bench/bench_summary.exe
+	@echo "=== first picture: the native demo, and the Windows demo under Wine ==="
+	@bench/first_picture/measure build/bench/demo build/win32-bench/demo.exe
 
 native win32 asan tsan: setup
 	@scripts/test-all $@

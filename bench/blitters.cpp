@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 #include "graphics/display/blitters.h"
-#include "graphics/core.h"
 #include "vq/vq.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include "graphics/core.h"
+#include "graphics/pixels/byte_routines.h"
 #include "vq/vq.h"
 
 namespace {
@@ -22,7 +22,7 @@ const ByteRoutines* set_at(int64_t i) {
 // Arguments: set (0 plain = memset/memcpy, 1 sse2, 2 avx2, 3 mmx), bytes.
 void BM_ByteFill(benchmark::State& state) {
     const ByteRoutines* set = set_at(state.range(0));
-    if (!set || !set->available()) return state.SkipWithError("not on this processor");
+    if (!simd::family_runs(set)) return state.SkipWithError("not on this processor");
     state.SetLabel(set->name);
     std::vector<uint8_t> buffer(static_cast<size_t>(state.range(1)) + 64);
     for (auto _ : state) {
@@ -34,7 +34,7 @@ void BM_ByteFill(benchmark::State& state) {
 
 void BM_ByteCopy(benchmark::State& state) {
     const ByteRoutines* set = set_at(state.range(0));
-    if (!set || !set->available()) return state.SkipWithError("not on this processor");
+    if (!simd::family_runs(set)) return state.SkipWithError("not on this processor");
     state.SetLabel(set->name);
     std::vector<uint8_t> from(static_cast<size_t>(state.range(1)) + 64, 7), to(from.size());
     for (auto _ : state) {
@@ -46,7 +46,7 @@ void BM_ByteCopy(benchmark::State& state) {
 
 void BM_Fill32(benchmark::State& state) {
     const ByteRoutines* set = set_at(state.range(0));
-    if (!set || !set->available()) return state.SkipWithError("not on this processor");
+    if (!simd::family_runs(set)) return state.SkipWithError("not on this processor");
     state.SetLabel(set->name);
     const size_t count = static_cast<size_t>(state.range(1)) / 4;
     std::vector<uint32_t> buffer(count + 16);
@@ -59,7 +59,7 @@ void BM_Fill32(benchmark::State& state) {
 
 void sizes(benchmark::internal::Benchmark* b) {
     for (int set = 0; set < 4; ++set)
-        if (set_at(set) && set_at(set)->available())
+        if (simd::family_runs(set_at(set)))
                     for (int bytes : {64, 2560, 1228800}) b->Args({set, bytes});
 }
 BENCHMARK(BM_ByteFill)->Apply(sizes);

@@ -10,8 +10,7 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "graphics/blend.h"
-#include "graphics/core.h"
+#include "graphics/blend/blend.h"
 #include "vq/vq.h"
 
 namespace {

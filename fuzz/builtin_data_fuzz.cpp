@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 #include "fuzz/fuzz_input.h"
-#include "graphics/core.h"
+#include "graphics/builtin_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

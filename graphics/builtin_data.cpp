@@ -1,7 +1,7 @@
 // Built-in fonts and palettes: the 12-bit dictionary code decoder and the
 // records that point into the expanded data.
 #include <cstring>
-#include "graphics/core.h"
+#include "graphics/builtin_data.h"
 
 namespace vq {
 

@@ -1,6 +1,8 @@
 // Image buffers: a 4-byte ImageHeader followed by the pixels, rows without gaps.
 #include <cstdlib>
-#include "graphics/core.h"
+#include "graphics/colors.h"
+#include "graphics/pixels/pixel_routines.h"
+#include "graphics/screen_state.h"
 
 namespace vq {
 

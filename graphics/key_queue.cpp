@@ -2,8 +2,9 @@
 // key operations read, plus key_down and the key-aware sleep.
 #include <atomic>
 #include <cstdint>
-#include "graphics/core.h"
+#include "graphics/drawing.h"
 #include "graphics/key_queue.h"
+#include "graphics/screen_state.h"
 #include "runtime/platform.h"
 #include "vq/graphics.h"
 #include "vq/runtime.h"

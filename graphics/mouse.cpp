@@ -1,7 +1,8 @@
 // The mouse operations of the hook table: the driver's pointer, read and
 // moved under the drawing lock.
+#include "graphics/drawing.h"
 #include "graphics/mouse.h"
-#include "graphics/core.h"
+#include "graphics/screen_state.h"
 #include "runtime/errors.h"
 #include "vq/console.h"
 

@@ -1,6 +1,10 @@
 // Pages, the drawing lock, dirty-line flags and clearing the screen.
 #include <algorithm>
-#include "graphics/core.h"
+#include "graphics/drawing.h"
+#include "graphics/pixels/byte_routines.h"
+#include "graphics/pixels/pixel_routines.h"
+#include "graphics/screen_state.h"
+#include "graphics/target.h"
 #include "graphics/text.h"
 #include "vq/console.h"
 

@@ -1,6 +1,7 @@
 // Palettes: the default palette of each mode, the attribute maps of the old
 // four- and sixteen-colour modes, and set_palette_entry.
-#include "graphics/core.h"
+#include "graphics/drawing.h"
+#include "graphics/screen_state.h"
 
 namespace vq {
 

@@ -1,8 +1,10 @@
 // The emulated VGA ports of the hook table: the palette's index and data
 // ports (0x3C7, 0x3C8, 0x3C9), six bits a channel, and the display status
 // port (0x3DA), which waits for the retrace.
+#include "graphics/drawing.h"
 #include "graphics/palette_ports.h"
-#include "graphics/core.h"
+#include "graphics/pixels/byte_routines.h"
+#include "graphics/screen_state.h"
 #include "vq/console.h"
 
 namespace vq {

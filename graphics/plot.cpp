@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
-#include "graphics/core.h"
+#include "graphics/colors.h"
+#include "graphics/drawing.h"
+#include "graphics/pixels/pixel_routines.h"
+#include "graphics/screen_state.h"
+#include "graphics/target.h"
 
 namespace vq {
 
@@ -46,16 +50,27 @@ inline int round_coordinate(float v) {
     return v > 0 ? kPixelLimit : -kPixelLimit;
 }
 
-// round_coordinate for 0 <= v < 65536 (and -0), from the bits of v: no
-// conversion instruction, which on the x87 unit switches the rounding mode
-// twice.
-inline int round_small(float v) {
-    const uint32_t bits = std::bit_cast<uint32_t>(v) & 0x7FFFFFFF;
-    const int exponent = static_cast<int>(bits >> 23) - 127;  // v < 2^16: at most 15
-    if (exponent < -1) return 0;                               // v < 0.5
-    const uint32_t significand = (bits & 0x7FFFFF) | 0x800000;  // v * 2^(23 - exponent)
-    const int shift = 23 - exponent;                            // 8 to 24
-    return static_cast<int>((significand + (1u << (shift - 1))) >> shift);
+// Coordinates that round_short takes: 0 <= v < 65536 (not -0, not NaN). For
+// such floats the bit pattern grows with the value.
+constexpr uint32_t kShortLimitBits = std::bit_cast<uint32_t>(65536.0f);
+inline bool short_coordinate(float v) { return std::bit_cast<uint32_t>(v) < kShortLimitBits; }
+
+// round_coordinate for short_coordinate values. Rounding half up depends only
+// on whether the fraction reaches 1/2, which truncating 2v keeps: the result
+// is (trunc(2v) + 1) / 2. 2v is exact and below 2^17.
+inline int round_short(float v) {
+#if defined(__SSE_MATH__)
+    return (static_cast<int>(v + v) + 1) >> 1;
+#else
+    // From the bits of v: no conversion instruction, which on the x87 unit
+    // switches the rounding mode twice. v = significand * 2^(exponent - 150),
+    // so trunc(2v) = significand >> (149 - exponent): at least 7 (v < 2^16),
+    // and from 25 on (v < 1/4, zero, subnormal) it gives 0, as 31 does.
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    const uint32_t significand = (bits & 0x7FFFFF) | 0x800000;
+    const uint32_t shift = std::min(149u - (bits >> 23), 31u);
+    return static_cast<int>(((significand >> shift) + 1) >> 1);
+#endif
 }
 
 // The coordinate v in pixels from the clip origin `origin`, kept inside the
@@ -68,6 +83,15 @@ inline int pixel_coordinate(float v, int origin) {
 inline bool image_still_selected(const ScreenContext* s, const ImageHeader* image) {
     return s->target == image && (s->flags & kFlagImageTarget) &&
            image->bpp_and_width == selected_width_word && image->image_height == selected_height_word;
+}
+
+// Keeps the point that relative coordinates start from. Two 4-byte stores,
+// never merged into one: the context is only 16-byte aligned, so the pair can
+// straddle a cache line or a page, where a single 8-byte store costs a plot
+// several times over.
+inline void keep_last_point(ScreenContext* s, float x, float y) {
+    *static_cast<volatile float*>(&s->last_x) = x;
+    *static_cast<volatile float*>(&s->last_y) = y;
 }
 
 // resolve_points on the open screen.
@@ -98,8 +122,7 @@ inline void apply_coordinate_flags(ScreenContext* s, int coordinate_flags, float
     default:
         break;
     }
-    s->last_x = second ? *x2 : x;
-    s->last_y = second ? *y2 : y;
+    keep_last_point(s, second ? *x2 : x, second ? *y2 : y);
 }
 
 }  // namespace
@@ -121,34 +144,40 @@ uint32_t mask_color() {
     return convert_color(0xFF00FF);
 }
 
-int set_colors(int foreground, int background) {
-    ScreenContext* s = screen_context;
-    if (!s) return 0;
-    const int previous = static_cast<int>(s->fg_color | (s->bg_color << 16));
-    switch (s->mode) {
-    case 1:
+namespace {
+
+// set_colors in the modes whose colours live in the palette: 1, 7, 8 and 9.
+// Returns `previous`, so that set_colors ends with the call.
+[[gnu::noinline]] int set_palette_mode_colors(ScreenContext* s, int foreground, int background, int previous) {
+    if (s->mode == 1) {
         // The background picks one of the four attribute maps; the foreground
         // the colour that index 0 shows.
         if (background >= 0)
             set_palette_entry(static_cast<int>(static_cast<uint32_t>(background) | 0xFFFFFFFCu), 0, 0, 0);
         if (foreground >= 0) set_palette_entry(0, foreground, -1, -1);
-        break;
-    case 7:
-    case 8:
-    case 9:
-        if (foreground >= 0) s->fg_color = static_cast<uint32_t>(foreground) & 15;
-        if (background >= 0) set_palette_entry(0, background, -1, -1);
-        break;
-    default: {
-        auto encode = [s](int c) {
-            return s->depth > 8 ? convert_color(static_cast<uint32_t>(c))
-                                : static_cast<uint32_t>(c) & s->color_mask;
-        };
-        if (foreground >= 0) s->fg_color = encode(foreground);
-        if (background >= 0) s->bg_color = encode(background);
-        break;
+        return previous;
     }
-    }
+    if (foreground >= 0) s->fg_color = static_cast<uint32_t>(foreground) & 15;
+    if (background >= 0) set_palette_entry(0, background, -1, -1);
+    return previous;
+}
+
+// A caller's colour in the frame-buffer encoding, as set_colors stores it.
+inline uint32_t encode_color(const ScreenContext* s, int c) {
+    return s->depth > 8 ? convert_color(static_cast<uint32_t>(c)) : static_cast<uint32_t>(c) & s->color_mask;
+}
+
+}  // namespace
+
+int set_colors(int foreground, int background) {
+    ScreenContext* s = screen_context;
+    if (!s) return 0;
+    const int previous = static_cast<int>(s->fg_color | (s->bg_color << 16));
+    if (s->mode == 1 || (s->mode >= 7 && s->mode <= 9))
+        return set_palette_mode_colors(s, foreground, background, previous);
+    // Kept free of calls: programs change the colour before every point.
+    if (foreground >= 0) s->fg_color = encode_color(s, foreground);
+    if (background >= 0) s->bg_color = encode_color(s, background);
     return previous;
 }
 
@@ -257,15 +286,15 @@ void plot_point(ImageHeader* target, float x, float y, uint32_t color, int coord
     // (as selecting the image set it) and the point at or right of it and
     // below it. It gives what the general path gives, with less work.
     if (target && image_still_selected(s, target) && selected_usable && coordinate_flags != 2 &&
-        coordinate_flags != 5 && s->clip_x == 0 && s->clip_y == 0 && x >= 0.0f && x < 65536.0f &&
-        y >= 0.0f && y < 65536.0f) {
-        s->last_x = x;
-        s->last_y = y;
-        const int px = round_small(x), py = round_small(y);
-        const int width = image_width(target);
-        if (px < std::min(s->clip_w, width) && py < std::min(s->clip_h, image_height(target)))
-            store_pixel(image_pixels(target) + (static_cast<size_t>(py) * width + px) * image_bpp(target),
-                        image_bpp(target), value);
+        coordinate_flags != 5 && (s->clip_x | s->clip_y) == 0 && short_coordinate(x) && short_coordinate(y)) {
+        keep_last_point(s, x, y);
+        const int px = round_short(x), py = round_short(y);
+        const int width = image_width(target), bpp = image_bpp(target);
+        if (px < std::min(s->clip_w, width) && py < std::min(s->clip_h, image_height(target))) {
+            uint8_t* p = image_pixels(target) + (static_cast<size_t>(py) * width + px) * bpp;
+            store_pixel(p, bpp, value);
+            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + 16u * width * bpp), 1);
+        }
         return;
     }
     plot_point_general(s, target, x, y, value, coordinate_flags);

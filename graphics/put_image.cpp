@@ -2,11 +2,11 @@
 // eight modes, through the routine table of blend.h.
 #include <cstdint>
 #include <cstdlib>
-#include <initializer_list>
-#include "graphics/blend.h"
-#include "graphics/core.h"
+#include "graphics/blend/blend.h"
+#include "graphics/drawing.h"
+#include "graphics/screen_state.h"
+#include "graphics/target.h"
 #include "runtime/errors.h"
-#include "runtime/platform.h"
 
 namespace vq {
 
@@ -20,34 +20,14 @@ int clamp(int v, int high) { return v < 0 ? 0 : v > high ? high : v; }
 
 }  // namespace
 
-const BlendFamily* blend_family(BlendFamilyId id) {
-    switch (id) {
-        case BlendFamilyId::plain:
-            return &plain_blend_family;
-        case BlendFamilyId::sse2:
-            return platform::cpu_has_sse2() ? sse2_blend_family() : nullptr;
-        case BlendFamilyId::avx2:
-            return platform::cpu_has_avx2() ? avx2_blend_family() : nullptr;
-    }
-    return nullptr;
-}
-
-const BlendFamily* best_blend_family() {
-    static const BlendFamily* const best = [] {
-        for (BlendFamilyId id : {BlendFamilyId::avx2, BlendFamilyId::sse2})
-            if (const BlendFamily* f = blend_family(id)) return f;
-        return &plain_blend_family;
-    }();
-    return best;
-}
-
 void use_blend_family(const BlendFamily* family) {
     forced_family = family;
     blend_routine_table.depth = 0;
 }
 
 void fill_blend_routine_table(int depth) {
-    const BlendFamily& f = forced_family ? *forced_family : *best_blend_family();
+    const BlendFamily f = forced_family ? simd::choose_family({forced_family, &plain_blend_family})
+                                        : *best_blend_family();
     const DepthClass c = depth_class(depth);
     BlendRoutineTable& t = blend_routine_table;
     t.depth = depth;

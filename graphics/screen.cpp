@@ -2,8 +2,12 @@
 // exit handler.
 #include <cstdlib>
 #include <cstring>
-#include "graphics/core.h"
+#include "graphics/builtin_data.h"
 #include "graphics/display/driver_list.h"
+#include "graphics/modes.h"
+#include "graphics/pixels/pixel_routines.h"
+#include "graphics/screen_state.h"
+#include "graphics/text.h"
 #include "runtime/errors.h"
 #include "runtime/platform.h"
 #include "vq/console.h"

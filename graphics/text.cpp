@@ -5,9 +5,14 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include "graphics/core.h"
+#include "graphics/builtin_data.h"
+#include "graphics/drawing.h"
 #include "graphics/mouse.h"
 #include "graphics/palette_ports.h"
+#include "graphics/pixels/byte_routines.h"
+#include "graphics/pixels/pixel_routines.h"
+#include "graphics/screen_state.h"
+#include "graphics/target.h"
 #include "graphics/text.h"
 #include "runtime/errors.h"
 #include "runtime/line_editor.h"

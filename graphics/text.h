@@ -2,6 +2,7 @@
 // operations. Those whose names the console dispatchers also use live in gfx.
 #pragma once
 #include <cstdint>
+#include "vq/graphics.h"
 #include "vq/runtime.h"
 
 namespace vq {
@@ -22,4 +23,10 @@ int input_line(const char* prompt, StringDescriptor* destination, int destinatio
                int assignment_option, int question_mark, int newline);
 int input_line_wide(const uint16_t* prompt, StringDescriptor* destination, int destination_size,
                     int question_mark, int newline);
+
+// Puts the text operations of the graphics core into their hook slots.
+void fill_text_hooks(RuntimeHooks& hooks);
+
+// Fills the work page's text cells with spaces in the current colours.
+void reset_text_cells(ScreenContext* s);
 }  // namespace vq

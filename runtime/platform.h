@@ -15,6 +15,8 @@ int compare_no_case(const char* a, const char* b);
 bool cpu_has_mmx();
 bool cpu_has_sse2();
 bool cpu_has_avx2();
+// AVX-512 with byte and word lanes on 16- and 32-byte vectors (BW and VL).
+bool cpu_has_avx512bw();
 bool cpu_has_fma();  // fused multiply-add
 
 }  // namespace vq::platform

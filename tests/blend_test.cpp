@@ -6,8 +6,7 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "graphics/blend.h"
-#include "graphics/core.h"
+#include "graphics/blend/blend.h"
 #include "runtime/platform.h"
 #include "support/blend_model.h"
 #include "vq/vq.h"
@@ -139,7 +138,7 @@ TEST_F(BlendTest, TwoChannelFormsEqualPerChannelFloor) {
 
 TEST_F(BlendTest, VectorFamiliesMatchPlainByteForByte) {
     int families = 0;
-    for (BlendFamilyId id : {BlendFamilyId::sse2, BlendFamilyId::avx2}) {
+    for (BlendFamilyId id : {BlendFamilyId::sse2, BlendFamilyId::avx2, BlendFamilyId::avx512}) {
         const BlendFamily* f = blend_family(id);
         if (!f) continue;
         ++families;
@@ -148,6 +147,12 @@ TEST_F(BlendTest, VectorFamiliesMatchPlainByteForByte) {
             for (Op op : all_ops) {
                 const BlendRoutine plain = pick(plain_blend_family, op, cls), vec = pick(*f, op, cls);
                 if (!plain) continue;
+                // The full families have every routine; the AVX-512 family
+                // only the transparent copies.
+                if (id == BlendFamilyId::avx512 && op != Op::transparent) {
+                    EXPECT_EQ(vec, nullptr);
+                    continue;
+                }
                 ASSERT_NE(vec, nullptr);
                 for (int iter = 0; iter < 300; ++iter) {
                     const Block b = random_block(rng, 1 << cls);
@@ -163,26 +168,88 @@ TEST_F(BlendTest, VectorFamiliesMatchPlainByteForByte) {
     RecordProperty("vector_families", families);
 }
 
+// Same name and the same routine in every slot.
+::testing::AssertionResult same_family(const BlendFamily* a, const BlendFamily* b) {
+    if (std::string(a->name) != b->name) return ::testing::AssertionFailure() << a->name << " != " << b->name;
+    for (int cls : {kClass8, kClass16, kClass32})
+        for (Op op : all_ops)
+            if (pick(*a, op, cls) != pick(*b, op, cls))
+                return ::testing::AssertionFailure() << blend_op_names[static_cast<int>(op)] << " class " << cls;
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(BlendTest, BestFamilyIsTheWidestTheProcessorRuns) {
-    // The vector files are built in wherever the processor family has them.
+    // The vector files are built in wherever the processor family has them,
+    // the 32-bit build included.
 #if defined(__i386__) || defined(__x86_64__)
     if (platform::cpu_has_sse2()) {
         EXPECT_NE(blend_family(BlendFamilyId::sse2), nullptr);
     }
-#endif
-#if defined(__x86_64__)
     if (platform::cpu_has_avx2()) {
         EXPECT_NE(blend_family(BlendFamilyId::avx2), nullptr);
+    }
+    if (platform::cpu_has_avx512bw()) {
+        EXPECT_NE(blend_family(BlendFamilyId::avx512), nullptr);
     }
 #endif
     const BlendFamily* best = best_blend_family();
     ASSERT_NE(best, nullptr);
-    if (const BlendFamily* avx2 = blend_family(BlendFamilyId::avx2))
-        EXPECT_EQ(best, avx2);
-    else if (const BlendFamily* sse2 = blend_family(BlendFamilyId::sse2))
-        EXPECT_EQ(best, sse2);
-    else
-        EXPECT_EQ(best, &plain_blend_family);
+    // The widest full family; the AVX-512 transparent copies on top of it.
+    const BlendFamily* full = blend_family(BlendFamilyId::avx2);
+    if (!full) full = blend_family(BlendFamilyId::sse2);
+    if (!full) full = &plain_blend_family;
+    if (const BlendFamily* avx512 = blend_family(BlendFamilyId::avx512)) {
+        BlendFamily want = *full;
+        want.name = avx512->name;
+        for (int cls : {kClass8, kClass16, kClass32}) want.transparent[cls] = avx512->transparent[cls];
+        EXPECT_TRUE(same_family(best, &want));
+    } else {
+        EXPECT_TRUE(same_family(best, full));
+    }
+}
+
+// The choice of family: the first family that runs gives its name and its
+// routines; each slot it leaves null comes from the next family down that
+// runs; families that do not run or are not built give nothing.
+void marker_a(const uint8_t*, uint8_t*, int, int, int, int) {}
+void marker_b(const uint8_t*, uint8_t*, int, int, int, int) {}
+bool never() { return false; }
+
+TEST_F(BlendTest, MissingRoutinesComeFromTheNextFamilyThatRuns) {
+    BlendFamily refused{};
+    refused.name = "refused";
+    refused.supported = never;
+    for (BlendRoutine& r : refused.transparent) r = marker_b;
+    refused.alpha_constant32 = marker_b;
+    BlendFamily partial{};
+    partial.name = "partial";
+    partial.supported = simd::always_supported;
+    partial.transparent[kClass16] = marker_a;
+    partial.alpha_per_pixel32 = marker_a;
+    BlendFamily middle{};
+    middle.name = "middle";
+    middle.supported = simd::always_supported;
+    middle.transparent[kClass16] = marker_b;  // partial's own slot wins
+    middle.transparent[kClass8] = marker_b;   // fills partial's gap
+
+    const BlendFamily chosen =
+        simd::choose_family<BlendFamily>({nullptr, &refused, &partial, nullptr, &middle, &plain_blend_family});
+    EXPECT_STREQ(chosen.name, "partial");
+    EXPECT_EQ(chosen.supported, simd::always_supported);
+    EXPECT_EQ(chosen.transparent[kClass16], marker_a);
+    EXPECT_EQ(chosen.alpha_per_pixel32, marker_a);
+    EXPECT_EQ(chosen.transparent[kClass8], marker_b);
+    EXPECT_EQ(chosen.transparent[kClass32], plain_blend_family.transparent[kClass32]);
+    EXPECT_EQ(chosen.alpha_constant32, plain_blend_family.alpha_constant32);
+    for (int cls : {kClass8, kClass16, kClass32})
+        for (Op op : all_ops)
+            if (pick(plain_blend_family, op, cls)) {
+                EXPECT_NE(pick(chosen, op, cls), nullptr);
+            }
+
+    // Nothing runs but the plain family: the plain family itself.
+    const BlendFamily only_plain = simd::choose_family<BlendFamily>({&refused, &plain_blend_family});
+    EXPECT_TRUE(same_family(&only_plain, &plain_blend_family));
 }
 
 // Custom routines: what the blender sees and how its result is stored.

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 #include "graphics/display/blitters.h"
-#include "graphics/core.h"
+#include "graphics/screen_state.h"
 #include "runtime/platform.h"
 #include "support/screen.h"
 #include "vq/vq.h"
@@ -74,6 +74,36 @@ TEST(Blitters, MemberChoice) {
                 EXPECT_EQ(select_blitter(c.type, red_low) != nullptr, c.some)
                     << "depth " << c.depth << " type " << c.type << " red-low " << red_low;
             }
+}
+
+// The family in use: the SSE2 member where the SSE2 family has one and the
+// processor runs it, else the plain member; a scanline factor other than 1
+// always takes the plain member.
+TEST(Blitters, ChosenFamilyFallsBackToPlainMembers) {
+    const BlitterFamily& chosen = chosen_blitter_family();
+    const BlitterFamily& plain = plain_blitter_family();
+    const BlitterFamily* sse2 = sse2_blitter_family();
+    const bool sse2_runs = sse2 && platform::cpu_has_sse2();
+#if defined(__i386__) || defined(__x86_64__)
+    EXPECT_NE(sse2, nullptr);
+#endif
+    EXPECT_STREQ(chosen.name, sse2_runs ? "sse2" : "plain");
+    int from_sse2 = 0;
+    for (int source = 0; source < 3; ++source)
+        for (int t = 0; t < 4; ++t)
+            for (int r = 0; r < 2; ++r) {
+                ASSERT_NE(plain.member[source][t][r], nullptr);
+                const SurfaceBlitter own = sse2_runs ? sse2->member[source][t][r] : nullptr;
+                EXPECT_EQ(chosen.member[source][t][r], own ? own : plain.member[source][t][r])
+                    << "source " << source << " type index " << t << " red-low " << r;
+                from_sse2 += own != nullptr;
+            }
+    EXPECT_EQ(from_sse2 > 0, sse2_runs);
+    for (int factor : {1, 2}) {
+        Screen s(8, 2, 16, factor);
+        EXPECT_EQ(select_blitter(32, false),
+                  factor == 1 ? vector_blitter(16, 32, false) : plain_blitter(16, 32, false));
+    }
 }
 
 TEST(Blitters, NoTableNoBlitter) {

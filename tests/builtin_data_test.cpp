@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "graphics/core.h"
+#include "graphics/builtin_data.h"
 #include "tools/builtin_encoder.h"
 
 namespace {

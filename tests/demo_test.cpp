@@ -10,7 +10,6 @@
 #include <vector>
 #include "demo/demo.h"
 #include "demo/newton.h"
-#include "graphics/core.h"
 #include "support/child.h"
 #include "support/counting_driver.h"
 #include "vq/vq.h"

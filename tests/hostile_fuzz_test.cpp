@@ -10,8 +10,8 @@
 #include <deque>
 #include <string>
 #include <vector>
-#include "graphics/core.h"
 #include "graphics/key_queue.h"
+#include "graphics/target.h"
 #include "support/counting_driver.h"
 #include "support/hostile.h"
 #include "support/memory_console.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
-#include "graphics/core.h"
+#include "graphics/colors.h"
 #include "support/counting_driver.h"
 #include "vq/vq.h"
 

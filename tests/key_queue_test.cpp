@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "graphics/core.h"
 #include "graphics/key_queue.h"
 #include "support/counting_driver.h"
 #include "vq/vq.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
-#include "graphics/core.h"
+#include "graphics/drawing.h"
 #include "support/counting_driver.h"
 #include "support/pixels.h"
 #include "vq/vq.h"

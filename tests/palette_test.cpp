@@ -2,7 +2,6 @@
 // with its packing and widening, and what reaches the driver.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "graphics/core.h"
 #include "support/counting_driver.h"
 #include "support/pixels.h"
 #include "vq/vq.h"

@@ -5,7 +5,8 @@
 #include <memory>
 #include <random>
 #include <vector>
-#include "graphics/core.h"
+#include "graphics/pixels/byte_routines.h"
+#include "graphics/pixels/pixel_routines.h"
 #include "runtime/platform.h"
 #include "support/counting_driver.h"
 #include "vq/vq.h"
@@ -24,7 +25,7 @@ std::vector<const ByteRoutines*> runnable_sets() {
     std::vector<const ByteRoutines*> sets;
     for (const ByteRoutines* r : {avx2_byte_routines(), sse2_byte_routines(), mmx_byte_routines(),
                                   &plain_byte_routines()})
-        if (r && r->available()) sets.push_back(r);
+        if (simd::family_runs(r)) sets.push_back(r);
     return sets;
 }
 
@@ -148,9 +149,14 @@ TEST_F(DepthRoutinesTest, ChosenOncePerSetUp) {
 TEST(PixelsTest, TheBestRunnableSetIsChosen) {
     const std::vector<const ByteRoutines*> sets = runnable_sets();
     ASSERT_FALSE(sets.empty());
-    EXPECT_EQ(&chosen_byte_routines(), sets.front());
+    const ByteRoutines& chosen = chosen_byte_routines();
+    EXPECT_STREQ(chosen.name, sets.front()->name);
+    EXPECT_EQ(chosen.fill, sets.front()->fill);
+    EXPECT_EQ(chosen.copy, sets.front()->copy);
+    EXPECT_EQ(chosen.fill16, sets.front()->fill16);
+    EXPECT_EQ(chosen.fill32, sets.front()->fill32);
 #if defined(__x86_64__) || defined(__i386__)
-    EXPECT_NE(&chosen_byte_routines(), &plain_byte_routines());  // every x86 has a vector set
+    EXPECT_STRNE(chosen.name, plain_byte_routines().name);  // every x86 has a vector set
 #endif
 }
 

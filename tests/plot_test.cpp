@@ -1,12 +1,14 @@
 // Colour conversion, the current colours, drawing targets, coordinates and
 // plot_point.
 #include <gtest/gtest.h>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
-#include "graphics/core.h"
+#include "graphics/drawing.h"
+#include "graphics/target.h"
 #include "support/counting_driver.h"
 #include "support/pixels.h"
 #include "vq/vq.h"
@@ -355,9 +357,12 @@ TEST_F(PlotTest, OneLockRoundTripPerDrawnPoint) {
 TEST_F(PlotTest, RepeatedImagePointsMatchFreshlySelectedOnes) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    // 65535.996 is the last value the short path rounds itself; 1e-40 is
+    // subnormal; 0.25 and the float below it sit where its shift saturates.
     const float edges[] = {0.0f,   -0.0f,   -0.49f,  -0.5f,  0.49999997f, 0.5f,     1.5f,   2.5f,
                            6.49f,  6.5f,    7.0f,    7.49f,  7.5f,        65535.9f, 65536.f, -1.0f,
-                           1e30f,  -1e30f,  nan,     inf,    -inf,        3.0f};
+                           1e30f,  -1e30f,  nan,     inf,    -inf,        3.0f,     std::nextafter(65536.f, 0.f),
+                           1e-40f, -1e-40f, 0.25f,   std::nextafter(0.25f, 0.f)};
     const int flag_values[] = {0, 1, 2, 3, 4, 5};
     struct Screen {
         int mode, depth;
@@ -433,6 +438,16 @@ TEST_F(PlotTest, RepeatedImagePointsRoundLikeToPixel) {
                              std::nextafter(half, 1e9f), std::nextafter(static_cast<float>(k), 1e9f)});
     }
     for (float tiny : {1e-40f, 1e-20f, 0.25f, 0.4999f}) xs.push_back(tiny);
+    // Every power of two in range and the floats either side, then random bit
+    // patterns below the width: each exponent takes its own shift.
+    for (float p = 0x1p-30f; p < kWidth; p *= 2)
+        xs.insert(xs.end(), {p, std::nextafter(p, 0.0f), std::nextafter(p, 1e9f)});
+    uint32_t random = 12345;
+    while (xs.size() < 60000) {
+        random = random * 1664525u + 1013904223u;
+        const float x = std::bit_cast<float>(random >> 1);
+        if (x < kWidth) xs.push_back(x);
+    }
     plot_point(image, 0, 0, 0, 0, 0);  // selected: the points below take the short path
     for (float x : xs) {
         int px = 0, py = 0;
@@ -444,6 +459,77 @@ TEST_F(PlotTest, RepeatedImagePointsRoundLikeToPixel) {
         image_pixels(image)[px] = 0;
     }
     for (int i = 0; i < kWidth; ++i) ASSERT_EQ(image_pixels(image)[i], 0) << "stray pixel at " << i;
+    std::free(image);
+}
+
+// The demo's pattern: a new colour before every point. Each point must carry
+// the colour chosen just before it, in every encoding, and the background and
+// the result of select_colors follow the same rules as without points.
+TEST_F(PlotTest, ColourChosenBeforeEveryPoint) {
+    struct Case {
+        int mode, depth;
+        uint32_t (*stored)(uint32_t colour);
+    } cases[] = {
+        {18, 32, [](uint32_t c) { return c; }},
+        {18, 16, [](uint32_t c) { return ((c >> 3) & 0x1F) | ((c >> 5) & 0x07E0) | ((c >> 8) & 0xF800); }},
+        {13, 0, [](uint32_t c) { return c & 0xFF; }},
+        {9, 0, [](uint32_t c) { return c & 15; }},  // the foreground keeps 4 bits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " depth " << c.depth);
+        ScreenContext* s = vqtest::open_null_screen(c.mode, c.depth, 1);
+        ASSERT_NE(s, nullptr);
+        const int bytes = s->bytes_per_pixel;
+        ImageHeader* image = create_image(9, 5, 0);
+        ASSERT_NE(image, nullptr);
+        const uint32_t background = s->bg_color;
+        uint32_t colour = 0x00ABCDEF;
+        for (int i = 0; i < 45; ++i) {
+            const uint32_t before = s->fg_color;
+            colour = colour * 69069u + 12345u;
+            const uint32_t wanted = colour & 0x7FFFFFFF;  // select_colors takes an int
+            EXPECT_EQ(select_colors(static_cast<int>(wanted), -1), static_cast<int>(before | (background << 16)));
+            plot_point(image, static_cast<float>(i % 9), static_cast<float>(i / 9), kDefaultColor, 4, 0);
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, image_pixels(image) + i * bytes, bytes);
+            ASSERT_EQ(pixel, c.stored(wanted)) << i;
+        }
+        EXPECT_EQ(s->bg_color, background);
+        std::free(image);
+    }
+}
+
+// The image stays the target between calls only while its screen lives: a new
+// screen starts with its own target, so an image of the old pixel size is
+// refused and one of the same size is drawn through the new screen's state.
+TEST_F(PlotTest, ImageTargetEndsWithItsScreen) {
+    ScreenContext* s = vqtest::open_null_screen(18, 32, 1);
+    ASSERT_NE(s, nullptr);
+    ImageHeader* image = create_image(6, 4, 0);
+    ASSERT_NE(image, nullptr);
+    plot_point(image, 1, 1, 0x112233, 4, 0);
+    s = vqtest::open_null_screen(18, 16, 1);
+    ASSERT_NE(s, nullptr);
+    plot_point(image, 2, 1, 0x445566, 4, 0);
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, image_pixels(image) + (6 + 2) * 4, 4);
+    EXPECT_EQ(pixel, 0u);
+    EXPECT_EQ(s->clip_w, 0);
+    s = vqtest::open_null_screen(18, 32, 1);
+    ASSERT_NE(s, nullptr);
+    s->last_x = s->last_y = 0;
+    plot_point(image, 3, 2, 0x778899, 4, 0);
+    std::memcpy(&pixel, image_pixels(image) + (2 * 6 + 3) * 4, 4);
+    EXPECT_EQ(pixel, 0x778899u);
+    EXPECT_EQ(s->target, image);
+    EXPECT_EQ(s->last_x, 3.0f);
+    // Back on the screen's work page, then into the image again.
+    plot_point(nullptr, 3, 2, 0x0000FF, 4, 0);
+    EXPECT_EQ(page_pixel(s, 0, 3, 2), 0x0000FFu);
+    plot_point(image, 5, 3, 0xABCDEF, 4, 0);
+    std::memcpy(&pixel, image_pixels(image) + (3 * 6 + 5) * 4, 4);
+    EXPECT_EQ(pixel, 0xABCDEFu);
+    EXPECT_EQ(page_pixel(s, 0, 5, 3), 0u);
     std::free(image);
 }
 

@@ -9,8 +9,8 @@
 #include <limits>
 #include <random>
 #include <vector>
-#include "graphics/blend.h"
-#include "graphics/core.h"
+#include "graphics/blend/blend.h"
+#include "graphics/target.h"
 #include "support/blend_model.h"
 #include "support/pixels.h"
 #include "vq/vq.h"
@@ -232,7 +232,7 @@ TEST_F(PutImageTest, SixteenBitRowEqualsPixelsAlone) {
         set_page_pixel(s, 0, i, 0, d);
         set_page_pixel(s, 0, i, 1, d);
     }
-    for (BlendFamilyId id : {BlendFamilyId::plain, BlendFamilyId::sse2, BlendFamilyId::avx2}) {
+    for (BlendFamilyId id : {BlendFamilyId::plain, BlendFamilyId::sse2, BlendFamilyId::avx2, BlendFamilyId::avx512}) {
         const BlendFamily* f = blend_family(id);
         if (!f) continue;
         SCOPED_TRACE(f->name);
@@ -312,7 +312,7 @@ TEST_F(PutImageTest, Errors) {
 
 TEST_F(PutImageTest, ImageOntoItselfReadsTheSourceAsItWas) {
     ASSERT_NE(open(32), nullptr);
-    for (BlendFamilyId id : {BlendFamilyId::plain, BlendFamilyId::sse2, BlendFamilyId::avx2}) {
+    for (BlendFamilyId id : {BlendFamilyId::plain, BlendFamilyId::sse2, BlendFamilyId::avx2, BlendFamilyId::avx512}) {
         const BlendFamily* f = blend_family(id);
         if (!f) continue;
         SCOPED_TRACE(f->name);
@@ -398,7 +398,7 @@ void model_put(uint8_t* t, int tw, int th, int pitch, TestImage& src, const Call
 
 TEST_F(PutImageTest, RandomCallsMatchTheModelInEveryFamily) {
     std::vector<const BlendFamily*> families;
-    for (BlendFamilyId id : {BlendFamilyId::plain, BlendFamilyId::sse2, BlendFamilyId::avx2})
+    for (BlendFamilyId id : {BlendFamilyId::plain, BlendFamilyId::sse2, BlendFamilyId::avx2, BlendFamilyId::avx512})
         if (const BlendFamily* f = blend_family(id)) families.push_back(f);
     std::mt19937 rng(2024);
     auto rand_in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };

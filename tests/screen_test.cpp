@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include "graphics/core.h"
 #include "graphics/display/driver_list.h"
+#include "graphics/screen_state.h"
 #include "support/screen.h"
 #include "vq/vq.h"
 

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "graphics/core.h"
 #include "graphics/mouse.h"
 #include "graphics/palette_ports.h"
 #include "graphics/text.h"

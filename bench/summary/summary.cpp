@@ -14,8 +14,8 @@
 #include "bench/demo_loops.h"
 #include "demo/demo.h"
 #include "demo/newton.h"
+#include "graphics/colors.h"
 #include "graphics/display/blitters.h"
-#include "graphics/core.h"
 #include "vq/vq.h"
 #ifdef VQ_SUMMARY_SDL
 #include <SDL.h>
@@ -197,13 +197,25 @@ void measure_blitters(int repetitions) {
 
 }  // namespace
 
+// Arguments: --quick for fewer repetitions; the names of the parts to measure
+// (render, put_image, blitters), all of them when none is named.
 int main(int argc, char** argv) {
-    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    bool quick = false;
+    std::vector<std::string> parts;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0)
+            quick = true;
+        else
+            parts.push_back(argv[i]);
+    }
+    auto wanted = [&](const char* part) {
+        return parts.empty() || std::find(parts.begin(), parts.end(), part) != parts.end();
+    };
     vq::runtime_init(0, nullptr);
     std::fprintf(stderr, "measuring (best of several runs; ratio = baseline time / our time)\n");
-    measure_render(quick);
-    measure_put_image(quick ? 20 : 200);
-    measure_blitters(quick ? 20 : 200);
+    if (wanted("render")) measure_render(quick);
+    if (wanted("put_image")) measure_put_image(quick ? 20 : 200);
+    if (wanted("blitters")) measure_blitters(quick ? 20 : 200);
     vq::set_screen_mode(0, 0, 0, 0, 0);
 
     std::printf("\n%-34s %-22s %9s %8s\n", "figure", "baseline", "ratio", "goal");

@@ -3,33 +3,13 @@
 #include "graphics/display/blitters.h"
 #include <cstddef>
 #include <cstring>
-#include "graphics/core.h"
-#include "runtime/platform.h"
+#include "graphics/pixels/byte_routines.h"
+#include "graphics/pixels/pixel_access.h"
+#include "graphics/screen_state.h"
 
 namespace vq {
 
 namespace {
-
-uint32_t load16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-uint32_t load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-void store16(uint8_t* p, uint32_t v) {
-    const uint16_t x = static_cast<uint16_t>(v);
-    std::memcpy(p, &x, 2);
-}
-void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-void store24(uint8_t* p, uint32_t v) {  // the three low bytes, low first
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-}
 
 // A value with 8-bit channels in bytes 0, 1 and 2 (bits 24-31 ignored) to a
 // 16-bit pixel: byte 2 in the high field, or byte 0 in the high field for
@@ -106,16 +86,6 @@ const LineConverter kConverters[3][4][2] = {
         {nullptr, convert_line<d_888_rl, 4, 4>},
     },
 };
-
-int type_index(int destination_type) {
-    switch (destination_type) {
-        case 15: return 0;
-        case 16: return 1;
-        case 24: return 2;
-        case 32: return 3;
-        default: return -1;
-    }
-}
 
 // Palette members convert the 256 entries once per call and then look the
 // pixels up: the same values as converting every pixel through the entry.
@@ -216,13 +186,13 @@ bool blit_source_for_depth(int depth, BlitSource& source) {
 }
 
 LineConverter plain_line_converter(BlitSource source, int destination_type, bool red_low) {
-    const int t = type_index(destination_type);
+    const int t = blit_type_index(destination_type);
     if (t < 0) return nullptr;
     return kConverters[static_cast<int>(source)][t][red_low ? 1 : 0];
 }
 
 PaletteMapper palette_mapper(int destination_type, bool red_low) {
-    const int t = type_index(destination_type);
+    const int t = blit_type_index(destination_type);
     return t < 0 ? nullptr : kMappers[t][red_low ? 1 : 0];
 }
 
@@ -235,14 +205,22 @@ void fill_blitter_table(bool red_low) {
     }
 }
 
-SurfaceBlitter plain_blitter(int depth, int destination_type, bool red_low) {
-    BlitSource source = BlitSource::palette;
-    if (!blit_source_for_depth(depth, source)) return nullptr;
-    if (destination_type == 8) return source == BlitSource::palette ? plain_copy : nullptr;
-    const int t = type_index(destination_type);
-    if (t < 0) return nullptr;
-    if (!plain_line_converter(source, destination_type, red_low)) return plain_copy;
-    const int r = red_low ? 1 : 0;
+int blit_type_index(int destination_type) {
+    switch (destination_type) {
+        case 15: return 0;
+        case 16: return 1;
+        case 24: return 2;
+        case 32: return 3;
+        default: return -1;
+    }
+}
+
+namespace {
+
+// The plain member for a source and a destination type of the members.
+SurfaceBlitter plain_member_for(BlitSource source, int t, int r) {
+    const int type = t == 0 ? 15 : t == 1 ? 16 : t == 2 ? 24 : 32;
+    if (!plain_line_converter(source, type, r != 0)) return plain_copy;
     switch (source) {
         case BlitSource::palette: return kPlainRow<0>[t][r];
         case BlitSource::rgb565: return kPlainRow<1>[t][r];
@@ -251,30 +229,49 @@ SurfaceBlitter plain_blitter(int depth, int destination_type, bool red_low) {
     return nullptr;
 }
 
-SurfaceBlitter vector_blitter(int depth, int destination_type, bool red_low) {
-    if (!platform::cpu_has_sse2()) return nullptr;
-    SurfaceBlitter plain = plain_blitter(depth, destination_type, red_low);
-    // The copy members are shared: a copy has nothing to vectorise.
-    if (!plain || plain == plain_copy) return plain;
+BlitterFamily make_plain_family() {
+    BlitterFamily f{{"plain", simd::always_supported}, {}};
+    for (int source = 0; source < 3; ++source)
+        for (int t = 0; t < 4; ++t)
+            for (int r = 0; r < 2; ++r)
+                f.member[source][t][r] = plain_member_for(static_cast<BlitSource>(source), t, r);
+    return f;
+}
+const BlitterFamily plain_family = make_plain_family();
+
+// The member of a family for a depth and a destination type; the 8-bit
+// destination has only the plain copy for palette sources.
+SurfaceBlitter family_member(const BlitterFamily& f, int depth, int destination_type, bool red_low) {
     BlitSource source = BlitSource::palette;
     if (!blit_source_for_depth(depth, source)) return nullptr;
-#if defined(__x86_64__)
-    // Here the plain members are compiled for SSE2 too, and the compiler
-    // vectorises what it can: palette lookups and the red/blue exchange are
-    // as fast or faster plain (bench_summary), so the plain member serves.
-    if (source == BlitSource::palette || (source == BlitSource::rgb888 && destination_type == 32))
-        return plain;
-#endif
-    return sse2_blitter(source, destination_type, red_low);
+    if (destination_type == 8) return source == BlitSource::palette ? plain_copy : nullptr;
+    const int t = blit_type_index(destination_type);
+    return t < 0 ? nullptr : f.member[static_cast<int>(source)][t][red_low ? 1 : 0];
+}
+
+}  // namespace
+
+const BlitterFamily& plain_blitter_family() { return plain_family; }
+
+const BlitterFamily& chosen_blitter_family() {
+    static const BlitterFamily chosen = simd::choose_family({sse2_blitter_family(), &plain_family});
+    return chosen;
+}
+
+SurfaceBlitter plain_blitter(int depth, int destination_type, bool red_low) {
+    return family_member(plain_family, depth, destination_type, red_low);
+}
+
+SurfaceBlitter vector_blitter(int depth, int destination_type, bool red_low) {
+    return family_member(chosen_blitter_family(), depth, destination_type, red_low);
 }
 
 SurfaceBlitter select_blitter(int destination_type, bool red_low) {
     const ScreenContext* s = screen_context;
     if (!s || !blitter_table) return nullptr;
     fill_blitter_table(red_low);
-    if (s->scanline_factor == 1)
-        if (SurfaceBlitter v = vector_blitter(s->depth, destination_type, red_low)) return v;
-    return plain_blitter(s->depth, destination_type, red_low);
+    return s->scanline_factor == 1 ? vector_blitter(s->depth, destination_type, red_low)
+                                   : plain_blitter(s->depth, destination_type, red_low);
 }
 
 }  // namespace vq

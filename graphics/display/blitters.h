@@ -3,6 +3,8 @@
 // layer (the drivers) and the tests.
 #pragma once
 #include <cstdint>
+#include <tuple>
+#include "graphics/simd/family.h"
 
 namespace vq {
 
@@ -19,10 +21,10 @@ using SurfaceBlitter = void (*)(uint8_t* destination, int destination_pitch);
 // red-low order: red in the low field (24: bytes red, green, blue).
 //
 // Fills the 16-bit conversion table for the order and picks the member for
-// the open screen's depth: the vector family when the processor has SSE2
-// and the scanline factor is 1, else the plain family. Null when there is no
-// screen, no table, or no member for the combination (8-bit destination for
-// a 16- or 32-bit screen, or an unknown type or depth).
+// the open screen's depth: the chosen family's member when the scanline
+// factor is 1, else the plain family's. Null when there is no screen, no
+// table, or no member for the combination (8-bit destination for a 16- or
+// 32-bit screen, or an unknown type or depth).
 SurfaceBlitter select_blitter(int destination_type, bool red_low);
 
 // --- the pieces behind select_blitter, for the families and their tests ---
@@ -32,10 +34,29 @@ SurfaceBlitter select_blitter(int destination_type, bool red_low);
 // the pixel as x888 in the order. No-op when the table is absent.
 void fill_blitter_table(bool red_low);
 
-// Members of one family for a screen depth (1, 2, 4, 8, 16 or 32); null when
-// the family has no member for it. vector_blitter is also null when the
-// processor lacks SSE2, and gives the plain member where that is the faster. The caller fills the table first (16-bit sources to
-// 24 and 32 read it in the plain family).
+// The members of one family (graphics/simd/family.h) for scanline factor 1:
+// [source][destination 15, 16, 24, 32][red-low]. A vector family leaves a
+// member null where it has none or where the plain one is as fast; the
+// plain family fills every member (the copy members where source and
+// destination formats agree).
+struct BlitterFamily : simd::FamilyHeader {
+    SurfaceBlitter member[3][4][2];
+    static constexpr auto kSlots = std::make_tuple(&BlitterFamily::member);
+};
+const BlitterFamily& plain_blitter_family();
+const BlitterFamily* sse2_blitter_family();  // null where not built
+// The family in use, chosen once: the best that runs, its missing members
+// from the plain one.
+const BlitterFamily& chosen_blitter_family();
+// The index of a destination type in the members (15, 16, 24, 32 -> 0-3),
+// -1 for other types.
+int blit_type_index(int destination_type);
+
+// Members for a screen depth (1, 2, 4, 8, 16 or 32); null when there is no
+// member for it. plain_blitter serves every scanline factor;
+// vector_blitter gives the chosen family's member (scanline factor 1 only).
+// The caller fills the table first (16-bit sources to 24 and 32 read it in
+// the plain family).
 SurfaceBlitter plain_blitter(int depth, int destination_type, bool red_low);
 SurfaceBlitter vector_blitter(int depth, int destination_type, bool red_low);
 
@@ -56,8 +77,9 @@ PaletteMapper palette_mapper(int destination_type, bool red_low);
 // The source kind of a screen depth; false for depths without one.
 bool blit_source_for_depth(int depth, BlitSource& source);
 
-// The SSE2 members (blitters_sse2.cpp); call only when the processor has
-// SSE2. Null for the copy members and combinations without a member. They
+// Every SSE2 member (blitters_sse2.cpp), also those the family leaves to
+// the plain one; call only when the processor has SSE2. Null for the copy
+// members, combinations without a member, and builds without SSE2. They
 // convert height lines (scanline factor 1).
 SurfaceBlitter sse2_blitter(BlitSource source, int destination_type, bool red_low);
 

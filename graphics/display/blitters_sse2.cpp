@@ -1,88 +1,88 @@
-// Surface blitters, vector family (SSE2): 4 or 8 pixels per step, the
-// pixels after the last whole step through the plain line converters, so
-// the result is byte for byte the plain family's. Used when the scanline
-// factor is 1.
-#include <emmintrin.h>
+// Surface blitters, SSE2 family: 4 or 8 pixels per step, the pixels after
+// the last whole step through the plain line converters, so the result is
+// byte for byte the plain family's. Used when the scanline factor is 1.
 #include <cstddef>
 #include <cstring>
 #include "graphics/display/blitters.h"
-#include "graphics/core.h"
+#include "graphics/screen_state.h"
+#include "runtime/platform.h"
+
+#if defined(__SSE2__)
+#include "graphics/simd/sse2.h"
 
 namespace vq {
 
 namespace {
 
-__m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-void store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-__m128i c32(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
-__m128i c16(uint16_t v) { return _mm_set1_epi16(static_cast<short>(v)); }
-__m128i or3(__m128i a, __m128i b, __m128i c) { return _mm_or_si128(_mm_or_si128(a, b), c); }
+using S = simd::Sse2;
+using V = S::V;
+
+V or3(V a, V b, V c) { return S::bit_or(S::bit_or(a, b), c); }
 
 // Four 32-bit lanes with 8-bit channels in bytes 0-2 to 16-bit values in the
 // low halves; byte 2 goes to the high field, byte 0 for the swapped forms.
-__m128i to555(__m128i x) {
-    return or3(_mm_and_si128(_mm_srli_epi32(x, 9), c32(0x7C00)),
-               _mm_and_si128(_mm_srli_epi32(x, 6), c32(0x03E0)),
-               _mm_and_si128(_mm_srli_epi32(x, 3), c32(0x001F)));
+V to555(V x) {
+    return or3(S::bit_and(S::shr32<9>(x), S::set32(0x7C00)),
+               S::bit_and(S::shr32<6>(x), S::set32(0x03E0)),
+               S::bit_and(S::shr32<3>(x), S::set32(0x001F)));
 }
-__m128i to555_swapped(__m128i x) {
-    return or3(_mm_and_si128(_mm_slli_epi32(x, 7), c32(0x7C00)),
-               _mm_and_si128(_mm_srli_epi32(x, 6), c32(0x03E0)),
-               _mm_and_si128(_mm_srli_epi32(x, 19), c32(0x001F)));
+V to555_swapped(V x) {
+    return or3(S::bit_and(S::shl32<7>(x), S::set32(0x7C00)),
+               S::bit_and(S::shr32<6>(x), S::set32(0x03E0)),
+               S::bit_and(S::shr32<19>(x), S::set32(0x001F)));
 }
-__m128i to565(__m128i x) {
-    return or3(_mm_and_si128(_mm_srli_epi32(x, 8), c32(0xF800)),
-               _mm_and_si128(_mm_srli_epi32(x, 5), c32(0x07E0)),
-               _mm_and_si128(_mm_srli_epi32(x, 3), c32(0x001F)));
+V to565(V x) {
+    return or3(S::bit_and(S::shr32<8>(x), S::set32(0xF800)),
+               S::bit_and(S::shr32<5>(x), S::set32(0x07E0)),
+               S::bit_and(S::shr32<3>(x), S::set32(0x001F)));
 }
-__m128i to565_swapped(__m128i x) {
-    return or3(_mm_and_si128(_mm_slli_epi32(x, 8), c32(0xF800)),
-               _mm_and_si128(_mm_srli_epi32(x, 5), c32(0x07E0)),
-               _mm_and_si128(_mm_srli_epi32(x, 19), c32(0x001F)));
+V to565_swapped(V x) {
+    return or3(S::bit_and(S::shl32<8>(x), S::set32(0xF800)),
+               S::bit_and(S::shr32<5>(x), S::set32(0x07E0)),
+               S::bit_and(S::shr32<19>(x), S::set32(0x001F)));
 }
 // Exchanges bytes 0 and 2 of each lane, keeps byte 1, clears byte 3.
-__m128i swap_outer(__m128i x) {
-    return or3(_mm_and_si128(x, c32(0xFF00)), _mm_slli_epi32(_mm_and_si128(x, c32(0xFF)), 16),
-               _mm_and_si128(_mm_srli_epi32(x, 16), c32(0xFF)));
+V swap_outer(V x) {
+    return or3(S::bit_and(x, S::set32(0xFF00)), S::shl32<16>(S::bit_and(x, S::set32(0xFF))),
+               S::bit_and(S::shr32<16>(x), S::set32(0xFF)));
 }
-__m128i low24(__m128i x) { return _mm_and_si128(x, c32(0xFFFFFF)); }
-__m128i identity(__m128i x) { return x; }
+V low24(V x) { return S::bit_and(x, S::set32(0xFFFFFF)); }
+V identity(V x) { return x; }
 
 // Two vectors of 32-bit lanes holding 16-bit values to eight 16-bit lanes
 // (the values may use bit 15, so sign-extend before the saturating pack).
-__m128i pack16(__m128i a, __m128i b) {
-    a = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
-    b = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
-    return _mm_packs_epi32(a, b);
+V pack16(V a, V b) {
+    a = S::sar32<16>(S::shl32<16>(a));
+    b = S::sar32<16>(S::shl32<16>(b));
+    return S::narrow32(a, b);
 }
 
 // Writes the three low bytes of each of four lanes: 12 bytes, nothing more.
-void store24x4(uint8_t* d, __m128i x) {
+void store24x4(uint8_t* d, V x) {
     x = low24(x);
     // In each 64-bit half: lane 0 | lane 1 << 24, six bytes.
-    const __m128i six = _mm_or_si128(
-        _mm_and_si128(x, _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF)),
-        _mm_and_si128(_mm_srli_epi64(x, 8), _mm_set_epi32(0xFFFF, static_cast<int>(0xFF000000u), 0xFFFF,
-                                                          static_cast<int>(0xFF000000u))));
-    const __m128i joined =
-        _mm_or_si128(_mm_move_epi64(six), _mm_slli_si128(_mm_srli_si128(six, 8), 6));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), joined);
-    const uint32_t tail = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(joined, 8)));
+    const V six = S::bit_or(
+        S::bit_and(x, S::lanes32(0xFFFFFF, 0, 0xFFFFFF, 0)),
+        S::bit_and(S::shr64<8>(x), S::lanes32(0xFF000000u, 0xFFFF, 0xFF000000u, 0xFFFF)));
+    const V joined =
+        S::bit_or(S::low64(six), S::shl_bytes<6>(S::shr_bytes<8>(six)));
+    S::store_low64(d, joined);
+    const uint32_t tail = S::low32(S::shr_bytes<8>(joined));
     std::memcpy(d + 8, &tail, 4);
 }
 
-using Lanes = __m128i (*)(__m128i);
+using Lanes = V (*)(V);
 
 // 565 pixels (four, zero-extended to 32-bit lanes) to x888.
-__m128i widen565(__m128i x) {
-    return or3(_mm_slli_epi32(_mm_and_si128(x, c32(0xF800)), 8),
-               _mm_slli_epi32(_mm_and_si128(x, c32(0x07E0)), 5),
-               _mm_slli_epi32(_mm_and_si128(x, c32(0x001F)), 3));
+V widen565(V x) {
+    return or3(S::shl32<8>(S::bit_and(x, S::set32(0xF800))),
+               S::shl32<5>(S::bit_and(x, S::set32(0x07E0))),
+               S::shl32<3>(S::bit_and(x, S::set32(0x001F))));
 }
-__m128i widen565_red_low(__m128i x) {
-    return or3(_mm_srli_epi32(_mm_and_si128(x, c32(0xF800)), 8),
-               _mm_slli_epi32(_mm_and_si128(x, c32(0x07E0)), 5),
-               _mm_slli_epi32(_mm_and_si128(x, c32(0x001F)), 19));
+V widen565_red_low(V x) {
+    return or3(S::shr32<8>(S::bit_and(x, S::set32(0xF800))),
+               S::shl32<5>(S::bit_and(x, S::set32(0x07E0))),
+               S::shl32<19>(S::bit_and(x, S::set32(0x001F))));
 }
 
 // --- line converters: whole steps, then the plain converter for the rest ---
@@ -102,7 +102,7 @@ void finish(const Tail& t, uint8_t* d, const uint8_t* s, int count, const uint32
 template <Lanes F, int Type, bool RedLow>
 void to16_line(uint8_t* d, const uint8_t* s, int count, const uint32_t* palette, const uint32_t* table) {
     int i = 0;
-    for (; i + 8 <= count; i += 8) store(d + 2 * i, pack16(F(load(s + 4 * i)), F(load(s + 4 * i + 16))));
+    for (; i + 8 <= count; i += 8) S::store(d + 2 * i, pack16(F(S::load(s + 4 * i)), F(S::load(s + 4 * i + 16))));
     finish(Tail{BlitSource::rgb888, Type, RedLow}, d + 2 * i, s + 4 * i, count - i, palette, table);
 }
 
@@ -112,30 +112,30 @@ void to888_line(uint8_t* d, const uint8_t* s, int count, const uint32_t* palette
     constexpr int out = Type == 24 ? 3 : 4;
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        const __m128i x = F(load(s + 4 * i));
+        const V x = F(S::load(s + 4 * i));
         if constexpr (Type == 24) store24x4(d + 3 * i, x);
-        else store(d + 4 * i, x);
+        else S::store(d + 4 * i, x);
     }
     finish(Tail{BlitSource::rgb888, Type, RedLow}, d + out * i, s + 4 * i, count - i, palette, table);
 }
 
 // 565 source to 555 or swapped 565, 8 pixels per step.
-__m128i w555(__m128i p) {
-    return _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p, 1), c16(0x7FE0)), _mm_and_si128(p, c16(0x1F)));
+V w555(V p) {
+    return S::bit_or(S::bit_and(S::shr16<1>(p), S::set16(0x7FE0)), S::bit_and(p, S::set16(0x1F)));
 }
-__m128i w555_red_low(__m128i p) {
-    return or3(_mm_and_si128(_mm_srli_epi16(p, 11), c16(0x1F)),
-               _mm_and_si128(_mm_srli_epi16(p, 1), c16(0x03E0)),
-               _mm_slli_epi16(_mm_and_si128(p, c16(0x1F)), 10));
+V w555_red_low(V p) {
+    return or3(S::bit_and(S::shr16<11>(p), S::set16(0x1F)),
+               S::bit_and(S::shr16<1>(p), S::set16(0x03E0)),
+               S::shl16<10>(S::bit_and(p, S::set16(0x1F))));
 }
-__m128i w565_red_low(__m128i p) {
-    return or3(_mm_srli_epi16(p, 11), _mm_and_si128(p, c16(0x07E0)), _mm_slli_epi16(p, 11));
+V w565_red_low(V p) {
+    return or3(S::shr16<11>(p), S::bit_and(p, S::set16(0x07E0)), S::shl16<11>(p));
 }
 
 template <Lanes F, int Type, bool RedLow>
 void w16_line(uint8_t* d, const uint8_t* s, int count, const uint32_t* palette, const uint32_t* table) {
     int i = 0;
-    for (; i + 8 <= count; i += 8) store(d + 2 * i, F(load(s + 2 * i)));
+    for (; i + 8 <= count; i += 8) S::store(d + 2 * i, F(S::load(s + 2 * i)));
     finish(Tail{BlitSource::rgb565, Type, RedLow}, d + 2 * i, s + 2 * i, count - i, palette, table);
 }
 
@@ -143,18 +143,17 @@ void w16_line(uint8_t* d, const uint8_t* s, int count, const uint32_t* palette, 
 template <Lanes Widen, int Type, bool RedLow>
 void w888_line(uint8_t* d, const uint8_t* s, int count, const uint32_t* palette, const uint32_t* table) {
     constexpr int out = Type == 24 ? 3 : 4;
-    const __m128i zero = _mm_setzero_si128();
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m128i p = load(s + 2 * i);
-        const __m128i lo = Widen(_mm_unpacklo_epi16(p, zero));
-        const __m128i hi = Widen(_mm_unpackhi_epi16(p, zero));
+        const V p = S::load(s + 2 * i);
+        const V lo = Widen(S::widen16_lo(p));
+        const V hi = Widen(S::widen16_hi(p));
         if constexpr (Type == 24) {
             store24x4(d + 3 * i, lo);
             store24x4(d + 3 * i + 12, hi);
         } else {
-            store(d + 4 * i, lo);
-            store(d + 4 * i + 16, hi);
+            S::store(d + 4 * i, lo);
+            S::store(d + 4 * i + 16, hi);
         }
     }
     finish(Tail{BlitSource::rgb565, Type, RedLow}, d + out * i, s + 2 * i, count - i, palette, table);
@@ -180,10 +179,10 @@ void lookup_line(uint8_t* d, const uint8_t* s, int count, const uint32_t* m) {
     int i = 0;
     if constexpr (Type == 15 || Type == 16) {
         for (; i + 8 <= count; i += 8)
-            store(d + 2 * i, _mm_set_epi16(static_cast<short>(m[s[i + 7]]), static_cast<short>(m[s[i + 6]]),
-                                           static_cast<short>(m[s[i + 5]]), static_cast<short>(m[s[i + 4]]),
-                                           static_cast<short>(m[s[i + 3]]), static_cast<short>(m[s[i + 2]]),
-                                           static_cast<short>(m[s[i + 1]]), static_cast<short>(m[s[i]])));
+            S::store(d + 2 * i, S::lanes16(static_cast<uint16_t>(m[s[i]]), static_cast<uint16_t>(m[s[i + 1]]),
+                                           static_cast<uint16_t>(m[s[i + 2]]), static_cast<uint16_t>(m[s[i + 3]]),
+                                           static_cast<uint16_t>(m[s[i + 4]]), static_cast<uint16_t>(m[s[i + 5]]),
+                                           static_cast<uint16_t>(m[s[i + 6]]), static_cast<uint16_t>(m[s[i + 7]])));
         for (; i < count; ++i) {
             const uint16_t v = static_cast<uint16_t>(m[s[i]]);
             std::memcpy(d + 2 * i, &v, 2);
@@ -191,10 +190,9 @@ void lookup_line(uint8_t* d, const uint8_t* s, int count, const uint32_t* m) {
     } else {
         constexpr int out = Type == 24 ? 3 : 4;
         for (; i + 4 <= count; i += 4) {
-            const __m128i x = _mm_set_epi32(static_cast<int>(m[s[i + 3]]), static_cast<int>(m[s[i + 2]]),
-                                            static_cast<int>(m[s[i + 1]]), static_cast<int>(m[s[i]]));
+            const V x = S::lanes32(m[s[i]], m[s[i + 1]], m[s[i + 2]], m[s[i + 3]]);
             if constexpr (Type == 24) store24x4(d + 3 * i, x);
-            else store(d + 4 * i, x);
+            else S::store(d + 4 * i, x);
         }
         for (; i < count; ++i) std::memcpy(d + out * i, &m[s[i]], out);  // little-endian low bytes
     }
@@ -238,15 +236,41 @@ const SurfaceBlitter kMembers[3][4][2] = {
 }  // namespace
 
 SurfaceBlitter sse2_blitter(BlitSource source, int destination_type, bool red_low) {
-    int t;
-    switch (destination_type) {
-        case 15: t = 0; break;
-        case 16: t = 1; break;
-        case 24: t = 2; break;
-        case 32: t = 3; break;
-        default: return nullptr;
-    }
-    return kMembers[static_cast<int>(source)][t][red_low ? 1 : 0];
+    const int t = blit_type_index(destination_type);
+    return t < 0 ? nullptr : kMembers[static_cast<int>(source)][t][red_low ? 1 : 0];
 }
 
+namespace {
+
+// The family holds every member except where the plain one is as fast or
+// faster (bench_summary): on x86-64 the plain members are compiled for SSE2
+// as well, and the compiler vectorises the palette lookups and the red/blue
+// exchange itself.
+BlitterFamily make_family() {
+    BlitterFamily f{{"sse2", platform::cpu_has_sse2}, {}};
+    for (int source = 0; source < 3; ++source)
+        for (int t = 0; t < 4; ++t)
+            for (int r = 0; r < 2; ++r) f.member[source][t][r] = kMembers[source][t][r];
+#if defined(__x86_64__)
+    for (auto& by_type : f.member[static_cast<int>(BlitSource::palette)])
+        for (SurfaceBlitter& m : by_type) m = nullptr;
+    f.member[static_cast<int>(BlitSource::rgb888)][blit_type_index(32)][1] = nullptr;
+#endif
+    return f;
+}
+const BlitterFamily family = make_family();
+
+}  // namespace
+
+const BlitterFamily* sse2_blitter_family() { return &family; }
+
 }  // namespace vq
+
+#else
+
+namespace vq {
+SurfaceBlitter sse2_blitter(BlitSource, int, bool) { return nullptr; }
+const BlitterFamily* sse2_blitter_family() { return nullptr; }
+}  // namespace vq
+
+#endif

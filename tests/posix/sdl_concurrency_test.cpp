@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
-#include "graphics/core.h"
+#include "graphics/drawing.h"
 #include "support/screen.h"
 #include "vq/vq.h"
 

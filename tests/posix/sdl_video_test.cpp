@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include "graphics/core.h"
 #include "graphics/display/sdl/window.h"
 #include "vq/vq.h"
 

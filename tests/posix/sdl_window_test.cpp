@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "graphics/core.h"
 #include "graphics/display/sdl/window.h"
 #include "support/memory_console.h"
 #include "support/screen.h"

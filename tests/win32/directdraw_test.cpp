@@ -9,11 +9,11 @@
 #include <string>
 #include <tuple>
 #include <vector>
-#include "graphics/core.h"
 #include "graphics/display/driver_list.h"
 #include "graphics/display/win32/directdraw.h"
 #include "graphics/display/win32/drivers.h"
 #include "graphics/display/win32/window.h"
+#include "graphics/screen_state.h"
 #include "support/screen.h"
 #include "vq/vq.h"
 

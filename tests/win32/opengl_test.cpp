@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "graphics/core.h"
 #include "graphics/display/win32/drivers.h"
 #include "graphics/display/win32/window.h"
 #include "support/screen.h"

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "graphics/core.h"
 #include "graphics/display/driver_list.h"
 #include "graphics/display/key_states.h"
 #include "graphics/display/win32/drivers.h"
 #include "graphics/display/win32/window.h"
+#include "graphics/screen_state.h"
 #include "support/screen.h"
 #include "vq/vq.h"
 
@@ -195,8 +195,14 @@ TEST_F(GdiWindow, MouseInsideAndOutsideTheWindow) {
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
     SetCursorPos(origin.x - 20, origin.y - 20);
+    // The wait polls with its own variable: polls made before the pointer
+    // arrives still see it inside and write their coordinates.
+    EXPECT_TRUE(wait_until([] {
+        int scratch;
+        return w32::get_mouse(&scratch, nullptr, nullptr, nullptr) == -1;
+    }));
     int x = 1234;
-    EXPECT_TRUE(wait_until([&] { return w32::get_mouse(&x, nullptr, nullptr, nullptr) == -1; }));
+    EXPECT_EQ(w32::get_mouse(&x, nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(x, 1234);
     EXPECT_EQ(w32::mouse_buttons, 0);
 }

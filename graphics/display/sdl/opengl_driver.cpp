@@ -4,7 +4,6 @@
 // the frame. It does not show the frame buffer.
 #include <SDL.h>
 #include <cstdlib>
-#include "graphics/core.h"
 #include "graphics/display/sdl/drivers.h"
 #include "graphics/display/sdl/window.h"
 

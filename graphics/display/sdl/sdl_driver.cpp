@@ -11,10 +11,9 @@
 #include <mutex>
 #include <thread>
 #include "graphics/display/blitters.h"
-#include "graphics/core.h"
 #include "graphics/display/sdl/drivers.h"
-#include "graphics/display/window_rules.h"
 #include "graphics/display/sdl/window.h"
+#include "graphics/display/window_rules.h"
 #include "runtime/platform.h"
 
 namespace vq {

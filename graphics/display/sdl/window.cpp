@@ -3,9 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "graphics/core.h"
-#include "graphics/display/window_rules.h"
 #include "graphics/display/sdl/keyboard.h"
+#include "graphics/display/window_rules.h"
 #include "runtime/platform.h"
 #include "vq/console.h"
 

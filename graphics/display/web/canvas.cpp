@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include "graphics/core.h"
 #include "graphics/display/blitters.h"
 #include "graphics/display/key_states.h"
 #include "graphics/display/web/drivers.h"

@@ -7,11 +7,12 @@
 #include <ddraw.h>
 #include <dinput.h>
 #include <cstdlib>
-#include "graphics/core.h"
 #include "graphics/display/win32/directdraw.h"
 #include "graphics/display/win32/drivers.h"
 #include "graphics/display/win32/window.h"
 #include "graphics/display/window_rules.h"
+#include "graphics/pixels/byte_routines.h"
+#include "graphics/screen_state.h"
 
 namespace vq::win32 {
 

@@ -3,9 +3,10 @@
 #include <windows.h>
 #include <cstdlib>
 #include <cstring>
-#include "graphics/core.h"
 #include "graphics/display/win32/drivers.h"
 #include "graphics/display/win32/window.h"
+#include "graphics/pixels/byte_routines.h"
+#include "graphics/screen_state.h"
 
 namespace vq::win32 {
 

@@ -4,9 +4,9 @@
 // dispatched in flip, which also presents the frame.
 #include <windows.h>
 #include <cstdlib>
-#include "graphics/core.h"
 #include "graphics/display/win32/drivers.h"
 #include "graphics/display/win32/window.h"
+#include "graphics/screen_state.h"
 
 namespace vq::win32 {
 

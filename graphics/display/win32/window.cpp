@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include "graphics/core.h"
 #include "graphics/display/key_states.h"
 #include "graphics/display/window_rules.h"
+#include "graphics/screen_state.h"
 #include "vq/console.h"
 #include "vq/graphics.h"
 

@@ -1,26 +1,23 @@
-// Byte fill, byte copy and pattern fills written once over a vector type.
-// Included only by the files compiled for one instruction set (pixels_sse2,
-// pixels_avx2, pixels_mmx); each gives a traits type V with:
-//   using Vec; kSize (bytes per vector);
-//   Vec splat8/16/32(value); Vec load(const void*);
-//   store(void*, Vec) (any address); store_aligned(void*, Vec) (kSize-aligned);
-//   finish() (run before returning, e.g. to leave the MMX state).
-// Everything lives in an unnamed namespace: each including file gets its own
-// copies, compiled for its own instruction set.
+// Byte fill, byte copy and pattern fills written once over an instruction-set
+// wrapper V (graphics/simd/): V::V, kBytes, set8/16/32, load, store,
+// store_aligned and finish (run before returning). Included only by the files
+// compiled for one instruction set (pixels_sse2, pixels_avx2, pixels_mmx),
+// after their wrapper. Everything lives in an unnamed namespace: each
+// including file gets its own copies, compiled for its own instruction set.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include "graphics/core.h"
+#include "graphics/pixels/byte_routines.h"
 
 namespace vq {
 namespace {
 
 // Stores `v` (a pattern repeating every kPeriod bytes, phase 0 at d) over
-// `bytes` bytes from d; bytes >= V::kSize and a multiple of kPeriod.
+// `bytes` bytes from d; bytes >= V::kBytes and a multiple of kPeriod.
 template <class V, size_t kPeriod>
-void store_pattern(uint8_t* d, typename V::Vec v, size_t bytes) {
-    constexpr size_t k = V::kSize;
+void store_pattern(uint8_t* d, typename V::V v, size_t bytes) {
+    constexpr size_t k = V::kBytes;
     V::store(d, v);
     const size_t misalign = reinterpret_cast<uintptr_t>(d) % k;
     // Aligned stores keep the phase only when d itself is kPeriod-aligned.
@@ -43,11 +40,11 @@ template <class V>
 void* fill_bytes(void* destination, int value, size_t count) {
     auto* d = static_cast<uint8_t*>(destination);
     const auto b = static_cast<uint8_t>(value);
-    if (count < V::kSize) {
+    if (count < V::kBytes) {
         for (size_t i = 0; i < count; ++i) d[i] = b;
         return destination;
     }
-    store_pattern<V, 1>(d, V::splat8(b), count);
+    store_pattern<V, 1>(d, V::set8(b), count);
     V::finish();
     return destination;
 }
@@ -56,11 +53,11 @@ template <class V>
 void* fill_words(void* destination, uint32_t value, size_t count) {
     auto* d = static_cast<uint8_t*>(destination);
     const auto w = static_cast<uint16_t>(value);
-    if (2 * count < V::kSize) {
+    if (2 * count < V::kBytes) {
         for (size_t i = 0; i < count; ++i) std::memcpy(d + 2 * i, &w, 2);
         return destination;
     }
-    store_pattern<V, 2>(d, V::splat16(w), 2 * count);
+    store_pattern<V, 2>(d, V::set16(w), 2 * count);
     V::finish();
     return destination;
 }
@@ -68,11 +65,11 @@ void* fill_words(void* destination, uint32_t value, size_t count) {
 template <class V>
 void* fill_dwords(void* destination, uint32_t value, size_t count) {
     auto* d = static_cast<uint8_t*>(destination);
-    if (4 * count < V::kSize) {
+    if (4 * count < V::kBytes) {
         for (size_t i = 0; i < count; ++i) std::memcpy(d + 4 * i, &value, 4);
         return destination;
     }
-    store_pattern<V, 4>(d, V::splat32(value), 4 * count);
+    store_pattern<V, 4>(d, V::set32(value), 4 * count);
     V::finish();
     return destination;
 }
@@ -80,7 +77,7 @@ void* fill_dwords(void* destination, uint32_t value, size_t count) {
 // Non-overlapping copy: unaligned head and tail, aligned stores between.
 template <class V>
 void* copy_bytes(void* destination, const void* source, size_t count) {
-    constexpr size_t k = V::kSize;
+    constexpr size_t k = V::kBytes;
     auto* d = static_cast<uint8_t*>(destination);
     const auto* s = static_cast<const uint8_t*>(source);
     if (count < k) {
@@ -104,8 +101,8 @@ void* copy_bytes(void* destination, const void* source, size_t count) {
 }
 
 template <class V>
-constexpr ByteRoutines make_byte_routines(const char* name, bool (*available)()) {
-    return {name, available, fill_bytes<V>, copy_bytes<V>, fill_words<V>, fill_dwords<V>};
+constexpr ByteRoutines make_byte_routines(const char* name, bool (*supported)()) {
+    return {{name, supported}, fill_bytes<V>, copy_bytes<V>, fill_words<V>, fill_dwords<V>};
 }
 
 }  // namespace

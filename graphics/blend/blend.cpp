@@ -1,7 +1,8 @@
-// The plain row routines of put_image; they define every result. The vector
-// families (blend_sse2.cpp, blend_avx2.cpp) reproduce them byte for byte.
-#include "graphics/blend.h"
-#include "graphics/core.h"
+// The plain row routines of put_image, which define every result (the vector
+// families in blend_sse2.cpp and blend_avx2.cpp reproduce them byte for
+// byte), and the choice of family.
+#include "graphics/blend/blend.h"
+#include "graphics/screen_state.h"
 
 namespace vq {
 
@@ -121,7 +122,7 @@ void custom32(const uint8_t* s, uint8_t* d, int w, int h, int sp, int alpha) {
 }  // namespace
 
 const BlendFamily plain_blend_family = {
-    "plain",
+    {"plain", simd::always_supported},
     {copy_rows<1>, copy_rows<2>, copy_rows<4>},
     {invert_rows<1>, invert_rows<2>, invert_rows<4>},
     {and_rows<1>, and_rows<2>, and_rows<4>},
@@ -134,5 +135,22 @@ const BlendFamily plain_blend_family = {
 };
 
 const BlendRoutine custom_blend[3] = {custom8, custom16, custom32};
+
+const BlendFamily* blend_family(BlendFamilyId id) {
+    const BlendFamily* f = nullptr;
+    switch (id) {
+        case BlendFamilyId::plain: f = &plain_blend_family; break;
+        case BlendFamilyId::sse2: f = sse2_blend_family(); break;
+        case BlendFamilyId::avx2: f = avx2_blend_family(); break;
+        case BlendFamilyId::avx512: f = avx512_blend_family(); break;
+    }
+    return simd::family_runs(f) ? f : nullptr;
+}
+
+const BlendFamily* best_blend_family() {
+    static const BlendFamily best = simd::choose_family(
+        {avx512_blend_family(), avx2_blend_family(), sse2_blend_family(), &plain_blend_family});
+    return &best;
+}
 
 }  // namespace vq

@@ -1,7 +1,8 @@
 // Per-depth pixel routines and the byte fill and copy, chosen once per set-up.
 #include <cstring>
-#include <initializer_list>
-#include "graphics/core.h"
+#include "graphics/pixels/byte_routines.h"
+#include "graphics/pixels/pixel_routines.h"
+#include "graphics/screen_state.h"
 #include "runtime/platform.h"
 
 namespace vq {
@@ -23,9 +24,7 @@ void* plain_fill32(void* destination, uint32_t value, size_t count) {
     return destination;
 }
 
-bool always() { return true; }
-
-const ByteRoutines plain = {"plain", always, std::memset, std::memcpy, plain_fill16, plain_fill32};
+const ByteRoutines plain = {{"plain", simd::always_supported}, std::memset, std::memcpy, plain_fill16, plain_fill32};
 
 const ByteRoutines* routines = &plain;
 
@@ -73,9 +72,9 @@ void* (*byte_copy)(void* destination, const void* source, size_t count) = std::m
 const ByteRoutines& plain_byte_routines() { return plain; }
 
 const ByteRoutines& chosen_byte_routines() {
-    for (const ByteRoutines* r : {avx2_byte_routines(), sse2_byte_routines(), mmx_byte_routines()})
-        if (r && r->available()) return *r;
-    return plain;
+    static const ByteRoutines chosen =
+        simd::choose_family({avx2_byte_routines(), sse2_byte_routines(), mmx_byte_routines(), &plain});
+    return chosen;
 }
 
 void select_pixel_routines(ScreenContext* s) {

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
+#include "graphics/pixels/pixel_access.h"
+#include "graphics/simd/family.h"
 #include "vq/graphics.h"
 
 namespace vq {
@@ -31,10 +34,10 @@ enum class PutMode : unsigned {
     custom = 7,  // through the program's blender
 };
 
-// One implementation family of the routines. The bitwise routines work on a
-// row as a run of bytes and exist once per class only for the run length.
-struct BlendFamily {
-    const char* name;
+// The family of the routines of one instruction set (graphics/simd/family.h).
+// The bitwise routines work on a row as a run of bytes and exist once per
+// class only for the run length.
+struct BlendFamily : simd::FamilyHeader {
     BlendRoutine copy[3];
     BlendRoutine invert[3];
     BlendRoutine bit_and[3];
@@ -44,12 +47,17 @@ struct BlendFamily {
     BlendRoutine alpha_constant16;
     BlendRoutine alpha_constant32;
     BlendRoutine alpha_per_pixel32;
+    static constexpr auto kSlots = std::make_tuple(
+        &BlendFamily::copy, &BlendFamily::invert, &BlendFamily::bit_and, &BlendFamily::bit_or,
+        &BlendFamily::bit_xor, &BlendFamily::transparent, &BlendFamily::alpha_constant16,
+        &BlendFamily::alpha_constant32, &BlendFamily::alpha_per_pixel32);
 };
 
-enum class BlendFamilyId { plain, sse2, avx2 };
+enum class BlendFamilyId { plain, sse2, avx2, avx512 };
 // The family when it is built in and the processor runs it, else null.
 const BlendFamily* blend_family(BlendFamilyId id);
-// The best family the processor offers, chosen once.
+// The routines put_image uses unless told otherwise, chosen once: the widest
+// family the processor runs, its missing slots from the narrower ones.
 const BlendFamily* best_blend_family();
 
 // Families of the vector files; null where the file is not built for this
@@ -57,6 +65,7 @@ const BlendFamily* best_blend_family();
 extern const BlendFamily plain_blend_family;
 const BlendFamily* sse2_blend_family();
 const BlendFamily* avx2_blend_family();
+const BlendFamily* avx512_blend_family();  // the transparent copies only
 
 // The custom routines, one version per class; they call the blender in the
 // table's custom-blender slot once per pixel.
@@ -81,8 +90,9 @@ extern BlendRoutineTable blend_routine_table;
 
 // Refills the table for a depth from the family in use.
 void fill_blend_routine_table(int depth);
-// Makes put_image use another family (null = the best one); the table is
-// refilled on the next call. For tests and benchmarks.
+// Makes put_image use another family (null = the best one), its missing
+// routines from the plain family; the table is refilled on the next call.
+// For tests and benchmarks.
 void use_blend_family(const BlendFamily* family);
 
 // Destination pitch of the routines: the current target's.
@@ -92,24 +102,9 @@ std::ptrdiff_t blend_target_pitch();
 constexpr uint32_t kKey16 = 0xF81F;
 constexpr uint32_t kKey32 = 0xFF00FF;
 
-// Pixel helpers shared by the plain routines and the leftovers of the vector
-// ones. Internal linkage: every file compiles its own copy with its own
-// instruction set, so no vector code can leak into the plain routines.
-static inline uint16_t load16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-static inline uint32_t load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-static inline void store16(uint8_t* p, uint32_t v) {
-    const uint16_t w = static_cast<uint16_t>(v);
-    std::memcpy(p, &w, 2);
-}
-static inline void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+// The pixel helpers below have internal linkage like those of pixel_access.h:
+// every file compiles its own copy with its own instruction set, so no vector
+// code can leak into the plain routines.
 
 // d + floor((s - d) * a / 256) for blue, green and red, two channels per
 // integer operation; a from 1 to 256; the top byte is 0.

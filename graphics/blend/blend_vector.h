@@ -1,15 +1,10 @@
 // Vector bodies of the blend routines, written once over an instruction-set
-// wrapper I (16 or 32 bytes per step). Included only by the vector files,
-// inside their unnamed namespace, after blend.h and their intrinsics header.
+// wrapper I of graphics/simd/ (16 or 32 bytes per step). Included only by the
+// vector files, inside their unnamed namespace, after blend.h and their
+// wrapper.
 //
 // Each row runs whole vectors first and finishes its last pixels with the
 // pixel helpers of blend.h, so every byte equals the plain routine's.
-//
-// I provides: V, kBytes, load, store, zero, ones, set16/32, bit_and, bit_or,
-// bit_xor, and_not (~a & b), select (mask ? a : b, per byte), eq8/16/32, widen_lo/widen_hi (bytes to 16-bit
-// lanes), narrow (16-bit lanes to bytes, saturating), add16, sub16, mul16,
-// shr16<n>, shl16<n>, alpha16 (each pixel's top byte in all four lanes of its
-// widened pixel).
 
 template <class I>
 struct VectorBlend {
@@ -104,13 +99,13 @@ struct VectorBlend {
     }
     static void transparent16(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
         each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
-            transparent_run<2>(s, d, w, I::set16(static_cast<int16_t>(kKey16)), I::ones(), I::eq16,
+            transparent_run<2>(s, d, w, I::set16(static_cast<uint16_t>(kKey16)), I::ones(), I::eq16,
                                transparent_pixel16);
         });
     }
     static void transparent32(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
         each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
-            transparent_run<4>(s, d, w, I::set32(static_cast<int32_t>(kKey32)), I::set32(0x00FFFFFF), I::eq32,
+            transparent_run<4>(s, d, w, I::set32(kKey32), I::set32(0x00FFFFFF), I::eq32,
                                transparent_pixel32);
         });
     }
@@ -119,19 +114,18 @@ struct VectorBlend {
     // Per channel d + floor((s - d) * a / 256) = (s * a + d * (256 - a)) >> 8,
     // which stays below 65281 and so fits a 16-bit lane.
     static inline V mix8(V s, V d, V wa, V wd) {
-        const V zero = I::zero();
         const V lo = I::template shr16<8>(
-            I::add16(I::mul16(I::widen_lo(s, zero), wa), I::mul16(I::widen_lo(d, zero), wd)));
+            I::add16(I::mul16(I::widen8_lo(s), wa), I::mul16(I::widen8_lo(d), wd)));
         const V hi = I::template shr16<8>(
-            I::add16(I::mul16(I::widen_hi(s, zero), wa), I::mul16(I::widen_hi(d, zero), wd)));
-        return I::narrow(lo, hi);
+            I::add16(I::mul16(I::widen8_hi(s), wa), I::mul16(I::widen8_hi(d), wd)));
+        return I::narrow16(lo, hi);
     }
 
     static void alpha_constant32(const uint8_t* s, uint8_t* d, int w, int h, int sp, int alpha) {
         const uint32_t a = alpha_weight32(alpha);
         each_row(s, d, w, h, sp, [a](const uint8_t* s, uint8_t* d, int w) {
-            const V wa = I::set16(static_cast<int16_t>(a)), wd = I::set16(static_cast<int16_t>(256 - a));
-            const V key = I::set32(static_cast<int32_t>(kKey32)), low24 = I::set32(0x00FFFFFF);
+            const V wa = I::set16(static_cast<uint16_t>(a)), wd = I::set16(static_cast<uint16_t>(256 - a));
+            const V key = I::set32(kKey32), low24 = I::set32(0x00FFFFFF);
             const int n = 4 * w;
             int i = 0;
             for (; i + N <= n; i += N) {
@@ -145,20 +139,20 @@ struct VectorBlend {
 
     static void alpha_per_pixel32(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
         each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
-            const V zero = I::zero(), c255 = I::set16(255), low24 = I::set32(0x00FFFFFF);
+            const V c255 = I::set16(255), low24 = I::set32(0x00FFFFFF);
             const int n = 4 * w;
             int i = 0;
             for (; i + N <= n; i += N) {
                 const V v = I::load(s + i), t = I::load(d + i);
                 // Weight a = top + 1 on the source, 256 - a = 255 - top on the destination.
-                const V tlo = I::alpha16(I::widen_lo(v, zero)), thi = I::alpha16(I::widen_hi(v, zero));
+                const V tlo = I::alpha16(I::widen8_lo(v)), thi = I::alpha16(I::widen8_hi(v));
                 const V lo = I::template shr16<8>(
-                    I::add16(I::mul16(I::widen_lo(v, zero), I::add16(tlo, I::set16(1))),
-                             I::mul16(I::widen_lo(t, zero), I::sub16(c255, tlo))));
+                    I::add16(I::mul16(I::widen8_lo(v), I::add16(tlo, I::set16(1))),
+                             I::mul16(I::widen8_lo(t), I::sub16(c255, tlo))));
                 const V hi = I::template shr16<8>(
-                    I::add16(I::mul16(I::widen_hi(v, zero), I::add16(thi, I::set16(1))),
-                             I::mul16(I::widen_hi(t, zero), I::sub16(c255, thi))));
-                I::store(d + i, I::bit_and(I::narrow(lo, hi), low24));
+                    I::add16(I::mul16(I::widen8_hi(v), I::add16(thi, I::set16(1))),
+                             I::mul16(I::widen8_hi(t), I::sub16(c255, thi))));
+                I::store(d + i, I::bit_and(I::narrow16(lo, hi), low24));
             }
             for (; i < n; i += 4) own_alpha_pixel32(s + i, d + i);
         });
@@ -169,8 +163,8 @@ struct VectorBlend {
     static void alpha_constant16(const uint8_t* s, uint8_t* d, int w, int h, int sp, int alpha) {
         const uint32_t c = alpha_weight16(alpha);
         each_row(s, d, w, h, sp, [c](const uint8_t* s, uint8_t* d, int w) {
-            const V wc = I::set16(static_cast<int16_t>(c)), wd = I::set16(static_cast<int16_t>(32 - c));
-            const V key = I::set16(static_cast<int16_t>(kKey16));
+            const V wc = I::set16(static_cast<uint16_t>(c)), wd = I::set16(static_cast<uint16_t>(32 - c));
+            const V key = I::set16(static_cast<uint16_t>(kKey16));
             const V m5 = I::set16(31), m6 = I::set16(63);
             const int n = 2 * w;
             int i = 0;
@@ -190,9 +184,9 @@ struct VectorBlend {
         });
     }
 
-    static constexpr BlendFamily family(const char* name) {
+    static constexpr BlendFamily family(const char* name, bool (*supported)()) {
         return BlendFamily{
-            name,
+            {name, supported},
             {copy<1>, copy<2>, copy<4>},
             {bytes<InvertOp, 1>, bytes<InvertOp, 2>, bytes<InvertOp, 4>},
             {bytes<AndOp, 1>, bytes<AndOp, 2>, bytes<AndOp, 4>},
