@@ -2,30 +2,32 @@
 // it) to a PPM file, for checks that compare another build's picture with
 // this one's, and prints how long the image took ("render_ms N").
 //
-//   demo_picture FILE.ppm [WORKERS]
+//   demo_picture FILE.ppm [WORKERS [scalar]]
 //
 // WORKERS: threads computing besides the program's own (default: one fewer
-// than the cores; 0 computes on the program's thread alone). Ends with 0, or
-// 1 when it cannot.
+// than the cores; 0 computes on the program's thread alone). "scalar": without
+// the vector routines. Ends with 0, or 1 when it cannot.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include "demo/demo.h"
 #include "vq/vq.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: demo_picture FILE.ppm [WORKERS]\n");
+    if (argc < 2 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "scalar") != 0)) {
+        std::fprintf(stderr, "usage: demo_picture FILE.ppm [WORKERS [scalar]]\n");
         return 1;
     }
-    const int workers = argc == 3 ? std::atoi(argv[2]) : -1;
+    const int workers = argc >= 3 ? std::atoi(argv[2]) : -1;
+    const auto method = argc == 4 ? demo::NewtonMethod::scalar : demo::NewtonMethod::automatic;
     vq::runtime_init(argc, argv);
     vq::set_screen_mode(18, 32, 3, vq::kScreenNullDriver, 0);
     vq::ImageHeader* image = vq::create_image(1280, 960, 0);
     if (!image) return 1;
     const auto start = std::chrono::steady_clock::now();
     {
-        demo::NewtonBasins basins(demo::NewtonMethod::automatic, workers);
+        demo::NewtonBasins basins(method, workers);
         demo::plot_basins(image, basins);
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;

@@ -63,6 +63,9 @@ def check_demo(browser, server, native, work):
     image, printed = native_picture(os.path.join(native, "tests", "demo_picture"),
                                     ["demo.ppm", "0"], work, "demo.ppm")
     native_ms = int(printed.split()[-1])
+    _, printed = native_picture(os.path.join(native, "tests", "demo_picture"),
+                                ["scalar.ppm", "0", "scalar"], work, "scalar.ppm")
+    scalar_ms = int(printed.split()[-1])
     browser.open(server.url("demo.html"))
     if not browser.wait_for(CANVAS_SHOWN, 60):
         return "the demo opened no canvas"
@@ -94,9 +97,11 @@ def check_demo(browser, server, native, work):
     if status != 0:
         return "the demo ended with status %s" % status
     print("  demo: the native image at offsets %d and %d; ended by a key" % tuple(offsets))
-    print("  bench: image rendered in the browser in %.0f ms (one thread, from the screen opening"
-          " to the first picture), natively on one thread in %d ms: %.1fx"
-          % (browser_ms, native_ms, browser_ms / max(native_ms, 1)))
+    print("  bench: the image in the browser in %.0f ms (one thread, from the screen opening to"
+          " the first picture); natively on one thread %d ms (%.1fx), without vector routines"
+          " %d ms (%.1fx); goal: within 3x"
+          % (browser_ms, native_ms, browser_ms / max(native_ms, 1), scalar_ms,
+             browser_ms / max(scalar_ms, 1)))
     return None
 
 

@@ -150,8 +150,9 @@ void take_event(const browser::PageEvent& event) {
 const browser::PageClient canvas_client = {.event = take_event, .paint = paint};
 
 void canvas_exit() {
-    // The last picture stays in the page.
+    // The last picture stays in the page until the console shows something.
     paint();
+    if (canvas.image) close_canvas();
     browser::set_client(nullptr);
     std::free(canvas.image);
     canvas.image = nullptr;
