@@ -68,45 +68,49 @@ struct VectorBlend {
     }
 
     // --- transparent copy ------------------------------------------------
-    // Four vectors per step, then one, then pixel by pixel. Key: the vector
-    // of the transparent key; Equal: the lane comparison; Pixel: one pixel.
-    template <int Bpp, class Equal, class Pixel>
-    static inline void transparent_run(const uint8_t* s, uint8_t* d, int w, V key, V keep_bits, Equal equal,
+    // Four vectors per step, then one, then pixel by pixel. Keep: the source
+    // bits a pixel keeps; Combine(v, d): the result from the kept source
+    // and the target; Pixel: one pixel.
+    template <int Bpp, class Keep, class Combine, class Pixel>
+    static inline void transparent_run(const uint8_t* s, uint8_t* d, int w, Keep keep, Combine combine,
                                        Pixel pixel) {
         const int n = Bpp * w;
         int i = 0;
         for (; i + 4 * N <= n; i += 4 * N) {
-            const V v0 = I::bit_and(I::load(s + i), keep_bits), v1 = I::bit_and(I::load(s + i + N), keep_bits),
-                    v2 = I::bit_and(I::load(s + i + 2 * N), keep_bits),
-                    v3 = I::bit_and(I::load(s + i + 3 * N), keep_bits);
+            const V v0 = keep(I::load(s + i)), v1 = keep(I::load(s + i + N)), v2 = keep(I::load(s + i + 2 * N)),
+                    v3 = keep(I::load(s + i + 3 * N));
             const V d0 = I::load(d + i), d1 = I::load(d + i + N), d2 = I::load(d + i + 2 * N),
                     d3 = I::load(d + i + 3 * N);
-            I::store(d + i, select_keep(equal(v0, key), d0, v0));
-            I::store(d + i + N, select_keep(equal(v1, key), d1, v1));
-            I::store(d + i + 2 * N, select_keep(equal(v2, key), d2, v2));
-            I::store(d + i + 3 * N, select_keep(equal(v3, key), d3, v3));
+            I::store(d + i, combine(v0, d0));
+            I::store(d + i + N, combine(v1, d1));
+            I::store(d + i + 2 * N, combine(v2, d2));
+            I::store(d + i + 3 * N, combine(v3, d3));
         }
-        for (; i + N <= n; i += N) {
-            const V v = I::bit_and(I::load(s + i), keep_bits);
-            I::store(d + i, select_keep(equal(v, key), I::load(d + i), v));
-        }
+        for (; i + N <= n; i += N) I::store(d + i, combine(keep(I::load(s + i)), I::load(d + i)));
         for (; i < n; i += Bpp) pixel(s + i, d + i);
     }
+    static V all_bits(V v) { return v; }
     static void transparent8(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
+        // The key is 0: a key pixel adds nothing to the target's byte.
         each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
-            transparent_run<1>(s, d, w, I::zero(), I::ones(), I::eq8, transparent_pixel8);
+            transparent_run<1>(
+                s, d, w, all_bits, [](V v, V t) { return I::bit_or(v, I::bit_and(I::eq8(v, I::zero()), t)); },
+                transparent_pixel8);
         });
     }
     static void transparent16(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
         each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
-            transparent_run<2>(s, d, w, I::set16(static_cast<uint16_t>(kKey16)), I::ones(), I::eq16,
-                               transparent_pixel16);
+            transparent_run<2>(
+                s, d, w, all_bits,
+                [](V v, V t) { return select_keep(I::eq16(v, I::set16(static_cast<uint16_t>(kKey16))), t, v); },
+                transparent_pixel16);
         });
     }
     static void transparent32(const uint8_t* s, uint8_t* d, int w, int h, int sp, int) {
         each_row(s, d, w, h, sp, [](const uint8_t* s, uint8_t* d, int w) {
-            transparent_run<4>(s, d, w, I::set32(kKey32), I::set32(0x00FFFFFF), I::eq32,
-                               transparent_pixel32);
+            transparent_run<4>(
+                s, d, w, [](V v) { return I::bit_and(v, I::set32(0x00FFFFFF)); },
+                [](V v, V t) { return select_keep(I::eq32(v, I::set32(kKey32)), t, v); }, transparent_pixel32);
         });
     }
 

@@ -47,7 +47,9 @@ struct Sse2 {
     static V bit_or(V a, V b) { return _mm_or_si128(a, b); }
     static V bit_xor(V a, V b) { return _mm_xor_si128(a, b); }
     // Per byte: mask ? a : b (mask bytes all set or all clear).
-    static V select(V mask, V a, V b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+    // (b ^ ((a ^ b) & mask): three operations that need no copies of their
+    // operands in two-operand code.)
+    static V select(V mask, V a, V b) { return _mm_xor_si128(b, _mm_and_si128(_mm_xor_si128(a, b), mask)); }
 
     // Lane comparisons: all bits set where equal.
     static V eq8(V a, V b) { return _mm_cmpeq_epi8(a, b); }
