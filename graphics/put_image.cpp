@@ -10,51 +10,9 @@
 
 namespace vq {
 
-BlendRoutineTable blend_routine_table{};
-
 namespace {
-
-const BlendFamily* forced_family = nullptr;
 
 int clamp(int v, int high) { return v < 0 ? 0 : v > high ? high : v; }
-
-}  // namespace
-
-void use_blend_family(const BlendFamily* family) {
-    forced_family = family;
-    blend_routine_table.depth = 0;
-}
-
-void fill_blend_routine_table(int depth) {
-    const BlendFamily f = forced_family ? simd::choose_family({forced_family, &plain_blend_family})
-                                        : *best_blend_family();
-    const DepthClass c = depth_class(depth);
-    BlendRoutineTable& t = blend_routine_table;
-    t.depth = depth;
-    t.copy = f.copy[c];
-    t.invert = f.invert[c];
-    t.bit_and = f.bit_and[c];
-    t.bit_or = f.bit_or[c];
-    t.bit_xor = f.bit_xor[c];
-    t.transparent = f.transparent[c];
-    t.custom = custom_blend[c];
-    switch (c) {
-        case kClass8:
-            t.alpha_per_pixel = f.copy[c];
-            t.alpha_constant = f.transparent[c];  // 8-bit pixels are not blended
-            break;
-        case kClass16:
-            t.alpha_per_pixel = f.copy[c];
-            t.alpha_constant = f.alpha_constant16;
-            break;
-        default:
-            t.alpha_per_pixel = f.alpha_per_pixel32;
-            t.alpha_constant = f.alpha_constant32;
-            break;
-    }
-}
-
-namespace {
 
 int transfer(ImageHeader* target, float x, float y, const ImageHeader* source, int x1, int y1,
              int x2, int y2, int coordinate_kind, int mode, int alpha, CustomBlender blender) {

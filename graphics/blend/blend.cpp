@@ -1,6 +1,6 @@
 // The plain row routines of put_image, which define every result (the vector
-// families in blend_sse2.cpp and blend_avx2.cpp reproduce them byte for
-// byte), and the choice of family.
+// families in blend_sse2.cpp, blend_avx2.cpp and blend_avx512.cpp reproduce
+// them byte for byte), the choice of family and the routine table.
 #include "graphics/blend/blend.h"
 #include "graphics/screen_state.h"
 
@@ -151,6 +151,48 @@ const BlendFamily* best_blend_family() {
     static const BlendFamily best = simd::choose_family(
         {avx512_blend_family(), avx2_blend_family(), sse2_blend_family(), &plain_blend_family});
     return &best;
+}
+
+BlendRoutineTable blend_routine_table{};
+
+namespace {
+
+const BlendFamily* forced_family = nullptr;
+
+}  // namespace
+
+void use_blend_family(const BlendFamily* family) {
+    forced_family = family;
+    blend_routine_table.depth = 0;
+}
+
+void fill_blend_routine_table(int depth) {
+    const BlendFamily f = forced_family ? simd::choose_family({forced_family, &plain_blend_family})
+                                        : *best_blend_family();
+    const DepthClass c = depth_class(depth);
+    BlendRoutineTable& t = blend_routine_table;
+    t.depth = depth;
+    t.copy = f.copy[c];
+    t.invert = f.invert[c];
+    t.bit_and = f.bit_and[c];
+    t.bit_or = f.bit_or[c];
+    t.bit_xor = f.bit_xor[c];
+    t.transparent = f.transparent[c];
+    t.custom = custom_blend[c];
+    switch (c) {
+        case kClass8:
+            t.alpha_per_pixel = f.copy[c];
+            t.alpha_constant = f.transparent[c];  // 8-bit pixels are not blended
+            break;
+        case kClass16:
+            t.alpha_per_pixel = f.copy[c];
+            t.alpha_constant = f.alpha_constant16;
+            break;
+        default:
+            t.alpha_per_pixel = f.alpha_per_pixel32;
+            t.alpha_constant = f.alpha_constant32;
+            break;
+    }
 }
 
 }  // namespace vq
