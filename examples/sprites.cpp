@@ -9,8 +9,10 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480;
 
 // Writes one pixel of a 32-bit image directly: rows follow each other
-// without gaps, four bytes per pixel.
+// without gaps, four bytes per pixel. An image that could not be made has no
+// pixels to write.
 void set_pixel(vq::Image& image, int x, int y, uint32_t color) {
+    if (!image.pixels()) return;
     uint32_t* row = reinterpret_cast<uint32_t*>(image.pixels()) + y * image.width();
     row[x] = color;
 }

@@ -18,6 +18,7 @@ namespace {
 using namespace vq;
 using vqtest::dirty_lines;
 using vqtest::page_is_zero;
+using vqtest::image_pixel;
 using vqtest::page_pixel;
 using vqtest::driver_log;
 
@@ -479,20 +480,20 @@ TEST_F(PlotTest, ColourChosenBeforeEveryPoint) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " depth " << c.depth);
         ScreenContext* s = vqtest::open_null_screen(c.mode, c.depth, 1);
         ASSERT_NE(s, nullptr);
-        const int bytes = s->bytes_per_pixel;
         ImageHeader* image = create_image(9, 5, 0);
         ASSERT_NE(image, nullptr);
         const uint32_t background = s->bg_color;
+        // 0 and the largest colour first, then pseudo-random ones.
+        const uint32_t edges[] = {0, 0x7FFFFFFF, 0x00FFFFFF, 1};
         uint32_t colour = 0x00ABCDEF;
         for (int i = 0; i < 45; ++i) {
             const uint32_t before = s->fg_color;
             colour = colour * 69069u + 12345u;
-            const uint32_t wanted = colour & 0x7FFFFFFF;  // select_colors takes an int
+            // select_colors takes an int; a negative one keeps the colour.
+            const uint32_t wanted = i < 4 ? edges[i] : colour & 0x7FFFFFFF;
             EXPECT_EQ(select_colors(static_cast<int>(wanted), -1), static_cast<int>(before | (background << 16)));
             plot_point(image, static_cast<float>(i % 9), static_cast<float>(i / 9), kDefaultColor, 4, 0);
-            uint32_t pixel = 0;
-            std::memcpy(&pixel, image_pixels(image) + i * bytes, bytes);
-            ASSERT_EQ(pixel, c.stored(wanted)) << i;
+            ASSERT_EQ(image_pixel(image, i % 9, i / 9), c.stored(wanted)) << i;
         }
         EXPECT_EQ(s->bg_color, background);
         std::free(image);
@@ -511,24 +512,20 @@ TEST_F(PlotTest, ImageTargetEndsWithItsScreen) {
     s = vqtest::open_null_screen(18, 16, 1);
     ASSERT_NE(s, nullptr);
     plot_point(image, 2, 1, 0x445566, 4, 0);
-    uint32_t pixel = 0;
-    std::memcpy(&pixel, image_pixels(image) + (6 + 2) * 4, 4);
-    EXPECT_EQ(pixel, 0u);
+    EXPECT_EQ(image_pixel(image, 2, 1), 0u);
     EXPECT_EQ(s->clip_w, 0);
     s = vqtest::open_null_screen(18, 32, 1);
     ASSERT_NE(s, nullptr);
     s->last_x = s->last_y = 0;
     plot_point(image, 3, 2, 0x778899, 4, 0);
-    std::memcpy(&pixel, image_pixels(image) + (2 * 6 + 3) * 4, 4);
-    EXPECT_EQ(pixel, 0x778899u);
+    EXPECT_EQ(image_pixel(image, 3, 2), 0x778899u);
     EXPECT_EQ(s->target, image);
     EXPECT_EQ(s->last_x, 3.0f);
     // Back on the screen's work page, then into the image again.
     plot_point(nullptr, 3, 2, 0x0000FF, 4, 0);
     EXPECT_EQ(page_pixel(s, 0, 3, 2), 0x0000FFu);
     plot_point(image, 5, 3, 0xABCDEF, 4, 0);
-    std::memcpy(&pixel, image_pixels(image) + (3 * 6 + 5) * 4, 4);
-    EXPECT_EQ(pixel, 0xABCDEFu);
+    EXPECT_EQ(image_pixel(image, 5, 3), 0xABCDEFu);
     EXPECT_EQ(page_pixel(s, 0, 5, 3), 0u);
     std::free(image);
 }

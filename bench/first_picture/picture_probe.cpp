@@ -93,7 +93,10 @@ int main(int argc, char** argv) {
     const char* title = argv[1];
     const double start = std::atof(argv[2]);
     const double limit = argc > 3 ? std::atof(argv[3]) : 30.0;
-    Display* display = XOpenDisplay(nullptr);
+    // The display may be busy accepting other clients: a few tries.
+    Display* display = nullptr;
+    for (int i = 0; i < 50 && !(display = XOpenDisplay(nullptr)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!display) {
         std::fprintf(stderr, "no display\n");
         return 2;
