@@ -1,7 +1,7 @@
 # The two commands: `make demo` and `make test`. Both do their own set-up.
 JOBS ?= 2
 
-.PHONY: all setup test demo demo-win bench fuzz soak native win32 asan tsan fuzz-smoke
+.PHONY: all setup test demo demo-win bench fuzz soak native win32 asan tsan fuzz-smoke web web-demo web-test
 
 all: native
 
@@ -9,7 +9,7 @@ setup:
 	@scripts/setup
 
 test: setup
-	@scripts/test-all native asan tsan win32 fuzz
+	@scripts/test-all native asan tsan win32 fuzz web
 
 demo: setup
 	@scripts/demo
@@ -28,6 +28,19 @@ bench: setup
 
 native win32 asan tsan: setup
 	@scripts/test-all $@
+
+# The browser build: the demo and the examples as pages in build/web/.
+web: setup
+	@cmake --preset web >/dev/null && cmake --build build/web -j$(JOBS)
+	@echo "pages in build/web/: $$(cd build/web && ls *.html | tr '\n' ' ')"
+
+# Serves build/web on 127.0.0.1 (WEB_PORT, default 8080) until Ctrl+C.
+web-demo: web
+	@scripts/web-serve build/web
+
+# The browser build's tests alone (as `make test` runs them).
+web-test: setup
+	@scripts/test-all web
 
 # Each fuzz target for FUZZ_SECONDS (default 180) in turn; FUZZ_TARGETS picks.
 fuzz: setup

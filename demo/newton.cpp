@@ -84,23 +84,11 @@ const ShadeTable& shade_table() {
 
 namespace {
 
-bool has_avx2_and_fma() {
 #if defined(__i386__) || defined(__x86_64__)
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-#else
-    return false;
-#endif
-}
+bool has_avx2_and_fma() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
 
-bool has_sse2() {
-#if defined(__i386__) || defined(__x86_64__)
-    return __builtin_cpu_supports("sse2");
-#else
-    return false;
-#endif
-}
+bool has_sse2() { return __builtin_cpu_supports("sse2"); }
 
-#if defined(__i386__) || defined(__x86_64__)
 const NewtonRoutine routines[] = {
     {"avx2+fma", has_avx2_and_fma, newton_column_avx2},
     {"sse2", has_sse2, newton_column_sse2},

@@ -1,0 +1,172 @@
+#!/usr/bin/python3
+"""The browser build's pages in headless Chromium, against the native build.
+
+    page_test.py PAGES_DIR NATIVE_BUILD_DIR
+
+demo: the canvas shows the native build's finished image at one of the
+animation's offsets (every pixel the same), and a key ends the program with
+status 0. graphics_text: a name typed with a correction, Enter, then a key end
+the program, and the canvas then shows what the native example shows after the
+same keys. Prints one line per check and 'N passed, N failed' last; exits 1
+when a check failed. Pictures that differ are left in the work folder.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, PageServer, read_ppm, write_ppm  # noqa: E402
+
+CANVAS_SHOWN = "document.getElementById('screen').style.display === 'block'"
+ENDED = "Module.vqPage.ended"
+
+
+def native_picture(program, args, work, name):
+    """The picture the native program writes, and what it printed."""
+    run = subprocess.run([program] + args, cwd=work, check=True, timeout=120,
+                         stdout=subprocess.PIPE, text=True)
+    return read_ppm(os.path.join(work, name)), run.stdout
+
+
+# The demo draws its image at (p, p), p = 1 + offset, offset from -450 to 0.
+DEMO_SHIFTS = range(-2, 452)
+
+
+def find_offset(frame, image):
+    """The shift s at which every canvas pixel (x, y) is image pixel
+    (x + s, y + s), or black where that is outside the image; None if none."""
+    fw, fh, fp = frame
+    iw, ih, ip = image
+    for s in DEMO_SHIFTS:
+        if all(row_matches(fp, fw, ip, iw, ih, y, s) for y in range(fh)):
+            return s
+    return None
+
+
+def row_matches(fp, fw, ip, iw, ih, y, s):
+    row = fp[y * fw * 3:(y + 1) * fw * 3]
+    iy = y + s
+    if iy < 0 or iy >= ih:
+        return row == bytes(len(row))
+    x0, x1 = max(0, -s), min(fw, iw - s)  # canvas columns inside the image
+    if x0 >= x1:
+        return row == bytes(len(row))
+    start = (iy * iw + x0 + s) * 3
+    return (row[x0 * 3:x1 * 3] == ip[start:start + (x1 - x0) * 3]
+            and row[:x0 * 3] == bytes(x0 * 3) and row[x1 * 3:] == bytes((fw - x1) * 3))
+
+
+def check_demo(browser, server, native, work):
+    image, printed = native_picture(os.path.join(native, "tests", "demo_picture"),
+                                    ["demo.ppm", "0"], work, "demo.ppm")
+    native_ms = int(printed.split()[-1])
+    _, printed = native_picture(os.path.join(native, "tests", "demo_picture"),
+                                ["scalar.ppm", "0", "scalar"], work, "scalar.ppm")
+    scalar_ms = int(printed.split()[-1])
+    browser.open(server.url("demo.html"))
+    if not browser.wait_for(CANVAS_SHOWN, 60):
+        return "the demo opened no canvas"
+    # The screen opens before the image is computed; the page notes when
+    # the first picture came.
+    if not browser.wait_for("Module.vqPage.firstPictureAt !== null", 300, step=0.5):
+        return "no picture within 300 s"
+    browser_ms = browser.evaluate("Module.vqPage.firstPictureAt - Module.vqPage.openedAt")
+    # Two pictures some time apart must both be the image at an offset, and
+    # the offsets must differ (the animation runs).
+    offsets = []
+    for attempt in range(2):
+        frame = browser.canvas_rgb()
+        if (frame[0], frame[1]) != (640, 480):
+            return "canvas is %dx%d, not 640x480" % (frame[0], frame[1])
+        s = find_offset(frame, image)
+        if s is None:
+            write_ppm(os.path.join(work, "demo-canvas.ppm"), *frame)
+            return "the canvas is not the native image at any offset (demo-canvas.ppm)"
+        offsets.append(s)
+        time.sleep(1.0)
+    if offsets[0] == offsets[1]:
+        return "the picture did not move (offset %d both times)" % offsets[0]
+    browser.evaluate("document.getElementById('screen').focus()")
+    browser.key("KeyX", "x", "x", 88)
+    if browser.wait_for("%s !== null" % ENDED, 30) is None:
+        return "a key did not end the demo"
+    status = browser.evaluate(ENDED)
+    if status != 0:
+        return "the demo ended with status %s" % status
+    print("  demo: the native image at offsets %d and %d; ended by a key" % tuple(offsets))
+    print("  bench: the image in the browser in %.0f ms (one thread, from the screen opening to"
+          " the first picture); natively on one thread %d ms (%.1fx), without vector routines"
+          " %d ms (%.1fx); goal: within 3x"
+          % (browser_ms, native_ms, browser_ms / max(native_ms, 1), scalar_ms,
+             browser_ms / max(scalar_ms, 1)))
+    return None
+
+
+def check_graphics_text(browser, server, native, work):
+    expected, _ = native_picture(os.path.join(native, "examples", "example_graphics_text_test"),
+                                 [], work, "graphics_text.ppm")
+    browser.open(server.url("graphics_text.html"))
+    if not browser.wait_for(CANVAS_SHOWN, 60):
+        return "graphics_text opened no canvas"
+    for code, key, text, vk in [("KeyA", "A", "A", 65), ("KeyD", "d", "d", 68),
+                                ("KeyX", "x", "x", 88), ("Backspace", "Backspace", "", 8),
+                                ("KeyA", "a", "a", 65), ("Enter", "Enter", "\r", 13)]:
+        browser.key(code, key, text, vk)
+    time.sleep(1.0)
+    if browser.evaluate("%s !== null" % ENDED):
+        return "graphics_text ended before its last key"
+    browser.key("Space", " ", " ", 32)
+    if browser.wait_for("%s !== null" % ENDED, 30) is None:
+        return "the last key did not end graphics_text"
+    if browser.evaluate(ENDED) != 0:
+        return "graphics_text ended with status %s" % browser.evaluate(ENDED)
+    shown = browser.canvas_rgb()
+    if shown != expected:
+        write_ppm(os.path.join(work, "graphics_text-canvas.ppm"), *shown)
+        return "the canvas differs from the native picture (graphics_text-canvas.ppm)"
+    return None
+
+
+CHECKS = [("demo", check_demo), ("graphics_text", check_graphics_text)]
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    pages, native = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    work = tempfile.mkdtemp(prefix="vq-web-test-")
+    server = PageServer(pages)
+    passed = failed = 0
+    keep = False
+    try:
+        for name, check in CHECKS:
+            browser = Browser()
+            try:
+                problem = check(browser, server, native, work)
+            except Exception:  # a broken check is a failed check
+                problem = traceback.format_exc()
+            finally:
+                browser.close()
+            if problem:
+                failed += 1
+                keep = True
+                print("FAIL %s: %s" % (name, problem))
+            else:
+                passed += 1
+                print("ok   %s" % name)
+    finally:
+        server.close()
+    if keep:
+        print("pictures kept in %s" % work)
+    else:
+        subprocess.run(["rm", "-rf", work])
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
