@@ -69,7 +69,9 @@ int open_window() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 
     const int flags = w.flags.load(std::memory_order_relaxed);
-    Uint32 window_flags = 0;
+    // Hidden until it is set up: the renderer may replace the system's
+    // window with one that suits it, and nobody should see the first one.
+    Uint32 window_flags = SDL_WINDOW_HIDDEN;
     if (!(flags & kScreenNoSwitch)) window_flags |= SDL_WINDOW_RESIZABLE;
     if (flags & kScreenFullScreen) window_flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     w.window = SDL_CreateWindow(w.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w.width,
@@ -90,6 +92,7 @@ int open_window() {
     const int display = SDL_GetWindowDisplayIndex(w.window);
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0)
         w.refresh_rate.store(mode.refresh_rate, std::memory_order_relaxed);
+    SDL_ShowWindow(w.window);
     SDL_StartTextInput();
     driver.upload_first = 0;
     driver.upload_end = w.height;
