@@ -222,6 +222,32 @@ TEST(Blitters, CleanScreenLeavesDestinationUntouched) {
                 }
 }
 
+// Copy members into a surface of the screen's own pitch: every dirty line and
+// nothing else, whatever the runs of dirty lines (first, last, single,
+// adjacent, all, none).
+TEST(Blitters, CopyIntoSamePitchCopiesEachDirtyRun) {
+    const char* patterns[] = {"1000000", "0000001", "0110100", "1111111", "0000000", "1011101", "0101010"};
+    for (int depth : {8, 16, 32})
+        for (const char* pattern : patterns) {
+            const int width = 5, height = 7;
+            Screen s(width, height, depth);
+            for (size_t i = 0; i < s.pixels().size(); ++i) s.pixels()[i] = static_cast<uint8_t>(i * 7 + 1);
+            for (int y = 0; y < height; ++y) s.dirty()[y] = pattern[y] == '1';
+            const int type = depth == 8 ? 8 : depth;
+            SurfaceBlitter b = select_blitter(type, false);
+            ASSERT_NE(b, nullptr);
+            const int pitch = s.ctx().pitch;
+            Bytes out(static_cast<size_t>(pitch) * height + 9, 0xEE);
+            b(out.data(), pitch);
+            Bytes want(out.size(), 0xEE);
+            for (int y = 0; y < height; ++y)
+                if (pattern[y] == '1')
+                    std::memcpy(&want[static_cast<size_t>(y) * pitch], &s.pixels()[static_cast<size_t>(y) * pitch],
+                                pitch);
+            EXPECT_EQ(out, want) << "depth " << depth << " dirty " << pattern;
+        }
+}
+
 TEST(Blitters, ScanlineFactorRepeatsDirtyLinesOnly) {
     for (int depth : {8, 16, 32})
         for (int type : {15, 24, 32}) {

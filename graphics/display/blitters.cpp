@@ -132,6 +132,22 @@ void plain_loop(uint8_t* destination, int destination_pitch, LineConverter conve
     if (!s || !s->visible_pixels || !s->dirty) return;
     const int factor = s->scanline_factor > 0 ? s->scanline_factor : 1;
     const uint8_t* source = s->visible_pixels;
+    if (!convert && factor == 1 && destination_pitch == s->pitch) {
+        // A copy into lines of the same pitch: each run of dirty lines is one
+        // block of bytes on both sides, copied in one call.
+        const size_t pitch = static_cast<size_t>(s->pitch);
+        for (int y = 0; y < s->height;) {
+            if (!s->dirty[y]) {
+                ++y;
+                continue;
+            }
+            int end = y + 1;
+            while (end < s->height && s->dirty[end]) ++end;
+            byte_copy(destination + y * pitch, source + y * pitch, static_cast<size_t>(end - y) * pitch);
+            y = end;
+        }
+        return;
+    }
     const uint8_t* flag = s->dirty;
     const long long lines = static_cast<long long>(s->height) * factor;
     int repeat = 0;
