@@ -15,11 +15,8 @@ cases=(
 for c in "${cases[@]}"; do
     read -r flags how want <<<"$c"
     echo "--- flags 2+$flags, ended by $how"
-    start gl "$VQ_BUILD_DIR/tests/gl_clear" "$flags"
-    pid=$last_pid
-    if ! wait_for_line gl "^ready" || ! find_window gl_clear "$pid"; then
+    if ! start_window gl gl_clear "$VQ_BUILD_DIR/tests/gl_clear" "$flags"; then
         fail "flags $flags: no window"
-        finish "$pid" 1
         continue
     fi
     grep -q "^driver OpenGL " "$work/gl.out" || fail "flags $flags: $(head -1 "$work/gl.out")"

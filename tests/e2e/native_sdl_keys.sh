@@ -4,11 +4,9 @@
 source "$VQ_SOURCE_DIR/tests/e2e/sdl_lib.sh"
 export VQGFX=SDL
 
-# open: starts the test program and finds its window.
+# open: starts the test program, finds its window and gives it the keyboard.
 open() {
-    start show "$VQ_BUILD_DIR/tests/show_picture" 18 32 "$work/p$1"
-    pid=$last_pid
-    wait_for_line show "^ready 1" && find_window show_picture "$pid" && x_focus "$window"
+    start_window show show_picture "$VQ_BUILD_DIR/tests/show_picture" 18 32 "$work/p$1" && x_focus "$window"
 }
 
 echo "--- held keys"

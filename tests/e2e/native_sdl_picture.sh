@@ -17,11 +17,8 @@ for c in "${cases[@]}"; do
     read -r mode depth size change <<<"$c"
     echo "--- mode $mode depth $depth: $change"
     prefix="$work/m$mode-$depth"
-    start show "$VQ_BUILD_DIR/tests/show_picture" "$mode" "$depth" "$prefix"
-    pid=$last_pid
-    if ! wait_for_line show "^ready 1" || ! find_window show_picture "$pid"; then
+    if ! start_window show show_picture "$VQ_BUILD_DIR/tests/show_picture" "$mode" "$depth" "$prefix"; then
         fail "mode $mode: no window"
-        finish "$pid" 1
         continue
     fi
     grep -q "^driver SDL " "$work/show.out" || fail "mode $mode: not the SDL driver: $(head -1 "$work/show.out")"

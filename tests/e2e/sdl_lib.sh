@@ -92,6 +92,20 @@ find_window() {
     window=$(x_find_window "$1" 15 "${2:-}" ${2:+owned})
 }
 
+# start_window NAME TITLE PROGRAM ARGS...: starts a program as start does
+# ($pid is its process id), waits for its first "ready" line and finds its
+# window titled TITLE ($window). When either does not come, the program is
+# stopped and start_window fails.
+start_window() {
+    local name=$1 title=$2
+    shift 2
+    start "$name" "$@"
+    pid=$last_pid
+    wait_for_line "$name" "^ready" && find_window "$title" "$pid" && return 0
+    finish "$pid" 1
+    return 1
+}
+
 # close_request ID: asks the window to close, as the title bar's close box does.
 close_request() {
     "$VQ_BUILD_DIR/tests/x11_close_request" "$1"

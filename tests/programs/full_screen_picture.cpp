@@ -37,9 +37,7 @@ int main(int argc, char** argv) {
     const int mode = std::atoi(argv[1]);
     const std::string dir = argv[2];
     vqtest::use_directory(dir);
-    vq::set_screen_mode(mode, 32, 1, vq::kScreenFullScreen, 0);
-    vq::ScreenContext* s = vq::current_screen();
-    if (!s || vq::error_code() != 0) fail("no screen");
+    vq::ScreenContext* s = vqtest::open_screen(mode, 32, 1, vq::kScreenFullScreen);
     if (s->depth != 32) fail("not a 32-bit screen");
 
     s->driver->lock();

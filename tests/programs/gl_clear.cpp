@@ -11,6 +11,7 @@ int main() { return 2; }
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include "support/program_keys.h"
 #include "vq/vq.h"
 
 using namespace vq;
@@ -39,17 +40,7 @@ int main(int argc, char** argv) {
         glClear(GL_COLOR_BUFFER_BIT);
         flip();
         if (tick == 0) std::printf("ready\n");
-        StringDescriptor* key = poll_key();
-        const uint32_t length = key->length & ~kTemporaryString;
-        if (length > 0) {
-            std::printf("key");
-            for (uint32_t i = 0; i < length; ++i)
-                std::printf(" %02X", static_cast<unsigned>(static_cast<uint8_t>(key->data[i])));
-            std::printf("\n");
-            std::fflush(stdout);
-            release_string(key);
-            end_program(0);
-        }
+        vqtest::end_on_key();
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

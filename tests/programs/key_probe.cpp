@@ -8,9 +8,9 @@
 // the scan codes that key_down reports held, of a fixed set, on one line. The
 // program ends with status 0 when DIR/stop appears, or after 60 s.
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <thread>
+#include "support/program_keys.h"
 #include "support/signal_files.h"
 #include "vq/vq.h"
 
@@ -26,10 +26,7 @@ int main(int argc, char** argv) {
     vq::runtime_init(argc, argv);
     if (argc < 2) return 2;
     vqtest::use_directory(argv[1]);
-    vq::set_screen_mode(13, 8, 1, 0, 0);
-    vq::ScreenContext* s = vq::current_screen();
-    if (!s || vq::error_code() != 0) fail("no screen");
-    write_file("driver", std::string(s->driver->name) + "\n");
+    vqtest::open_screen_naming_driver(13, 8, 1, 0);
     write_file("keys", "");
     write_file("held", "\n");
     write_file("ready", "1\n");
@@ -38,18 +35,11 @@ int main(int argc, char** argv) {
     const int watched[] = {1, 2, 30, 28, 29, 42, 56, 57, 59, 72, 88};
     std::string keys, held = "\n";
     for (int tick = 0; tick < 3000 && !file_exists("stop"); ++tick) {
-        vq::StringDescriptor* k = vq::poll_key();
-        const int length = static_cast<int>(k->length & ~vq::kTemporaryString);
-        if (length > 0) {
-            char hex[8];
-            for (int i = 0; i < length; ++i) {
-                std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(k->data[i]));
-                keys += hex;
-            }
-            keys += "\n";
+        const std::string key = vqtest::poll_key_hex();
+        if (!key.empty()) {
+            keys += key + "\n";
             write_file("keys", keys);
         }
-        if (k->length & vq::kTemporaryString) vq::release_string(k);
         std::string now;
         for (int code : watched)
             if (vq::key_down(code)) now += std::to_string(code) + " ";

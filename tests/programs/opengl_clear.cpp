@@ -14,10 +14,10 @@
 #include <windows.h>
 #include <GL/gl.h>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include "support/program_keys.h"
 #include "support/signal_files.h"
 #include "vq/vq.h"
 
@@ -36,10 +36,7 @@ int main(int argc, char** argv) {
     const unsigned long rgb = std::strtoul(argv[2], nullptr, 16);
     const int flags = argc > 3 ? std::atoi(argv[3]) : 2;
     const int mode = argc > 4 ? std::atoi(argv[4]) : 18;
-    vq::set_screen_mode(mode, 32, 1, flags, 0);
-    vq::ScreenContext* s = vq::current_screen();
-    if (!s || vq::error_code() != 0) fail("no screen");
-    write_file("driver", std::string(s->driver->name) + "\n");
+    vq::ScreenContext* s = vqtest::open_screen_naming_driver(mode, 32, 1, flags);
     if (!s->driver->flip) fail("the driver has no flip");
 
     // The program's own GL calls, from the library the driver loaded.
@@ -59,20 +56,13 @@ int main(int argc, char** argv) {
         clear(GL_COLOR_BUFFER_BIT);
         vq::flip();
         if (frame == 5) write_file("ready", "1\n");
-        vq::StringDescriptor* k = vq::poll_key();
-        const uint32_t length = k->length & ~vq::kTemporaryString;
-        if (length == 2 && static_cast<unsigned char>(k->data[0]) == 0xFF && k->data[1] == 0x6B) {
+        const std::string key = vqtest::poll_key_hex();
+        if (key == "ff6b") {
             write_file("closed", "1\n");
-        } else if (length > 0) {
-            char hex[3];
-            for (uint32_t i = 0; i < length; ++i) {
-                std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(k->data[i]));
-                keys += hex;
-            }
-            keys += "\n";
+        } else if (!key.empty()) {
+            keys += key + "\n";
             write_file("keys", keys);
         }
-        if (k->length & vq::kTemporaryString) vq::release_string(k);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     vq::end_program(0);

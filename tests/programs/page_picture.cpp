@@ -56,10 +56,7 @@ int main(int argc, char** argv) {
     const std::string dir = argv[3];
     vqtest::use_directory(dir);
 
-    vq::set_screen_mode(mode, depth, 2, 0, 0);
-    vq::ScreenContext* s = vq::current_screen();
-    if (!s || vq::error_code() != 0) fail("no screen");
-    write_file("driver", std::string(s->driver->name) + "\n");
+    vq::ScreenContext* s = vqtest::open_screen_naming_driver(mode, depth, 2, 0);
 
     // Screens with the 256-colour palette get a palette of their own; the
     // others keep their mode's default palette.

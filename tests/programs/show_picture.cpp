@@ -14,6 +14,7 @@
 #include <thread>
 #include "support/picture.h"
 #include "support/pixels.h"
+#include "support/program_keys.h"
 #include "support/signal_files.h"
 #include "vq/vq.h"
 
@@ -93,17 +94,7 @@ int main(int argc, char** argv) {
                 std::printf("%s %d\n", down ? "down" : "up", scan);
             }
         }
-        StringDescriptor* key = poll_key();
-        const uint32_t length = key->length & ~kTemporaryString;
-        if (length > 0) {
-            std::printf("key");
-            for (uint32_t i = 0; i < length; ++i)
-                std::printf(" %02X", static_cast<unsigned>(static_cast<uint8_t>(key->data[i])));
-            std::printf("\n");
-            std::fflush(stdout);
-            release_string(key);
-            end_program(0);
-        }
+        vqtest::end_on_key();
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

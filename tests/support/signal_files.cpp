@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include "vq/vq.h"
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -52,6 +53,19 @@ bool wait_for_file(const std::string& name, int seconds) {
 void fail(const std::string& why) {
     write_file("error", why + "\n");
     std::exit(1);
+}
+
+vq::ScreenContext* open_screen(int mode, int depth, int pages, int flags) {
+    vq::set_screen_mode(mode, depth, pages, flags, 0);
+    vq::ScreenContext* s = vq::current_screen();
+    if (!s || vq::error_code() != 0) fail("no screen");
+    return s;
+}
+
+vq::ScreenContext* open_screen_naming_driver(int mode, int depth, int pages, int flags) {
+    vq::ScreenContext* s = open_screen(mode, depth, pages, flags);
+    write_file("driver", std::string(s->driver->name) + "\n");
+    return s;
 }
 
 }  // namespace vqtest

@@ -4,6 +4,7 @@
 // (or paths when none is set).
 #pragma once
 #include <string>
+#include "vq/graphics.h"
 
 namespace vqtest {
 
@@ -16,5 +17,10 @@ bool file_exists(const std::string& name);
 bool wait_for_file(const std::string& name, int seconds = 60);
 // Writes `why` to the file "error" and ends the program with status 1.
 [[noreturn]] void fail(const std::string& why);
+// Opens the screen (set_screen_mode's arguments, any refresh rate); fails with
+// "no screen" when none opens.
+vq::ScreenContext* open_screen(int mode, int depth, int pages, int flags);
+// The same, and writes the name of the screen's driver to the file "driver".
+vq::ScreenContext* open_screen_naming_driver(int mode, int depth, int pages, int flags);
 
 }  // namespace vqtest

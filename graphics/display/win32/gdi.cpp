@@ -161,11 +161,8 @@ void refresh() {
 void refresh_thread(HANDLE start_event) { run_refresh_loop(start_event, refresh); }
 
 int init(const char* title, int width, int height, int depth, int refresh_rate, int flags) {
-    reset_window_state();
-    if (flags & kScreenOpenGL) return -1;
-    window_state.hooks = WindowHooks{open_window, close_window, repaint, refresh_thread};
-    if (depth < 8) depth = 8;
-    return window_start(title, width, height, depth, refresh_rate, flags);
+    return start_frame_buffer_window(WindowHooks{open_window, close_window, repaint, refresh_thread}, title,
+                                     width, height, depth, refresh_rate, flags);
 }
 
 }  // namespace

@@ -157,6 +157,14 @@ int window_start(const char* title, int width, int height, int depth, int refres
     return 0;
 }
 
+int start_frame_buffer_window(const WindowHooks& hooks, const char* title, int width, int height, int depth,
+                              int refresh_rate, int flags) {
+    reset_window_state();
+    if (flags & kScreenOpenGL) return -1;
+    window_state.hooks = hooks;
+    return window_start(title, width, height, depth < 8 ? 8 : depth, refresh_rate, flags);
+}
+
 void window_stop() {
     WindowState& w = window_state;
     if (!w.initialised) return;

@@ -47,6 +47,11 @@ int window_start(const char* title, int width, int height, int depth, int refres
 // Ends the refresh thread (which closes the window), restores the screen
 // saver and unregisters the class. Safe to call in any state.
 void window_stop();
+// The init of the drivers that show the frame buffer from a refresh thread
+// (DirectX, GDI): resets the window state, refuses OpenGL screens, and starts
+// the window with the driver's hooks, at a depth of at least 8 bits.
+int start_frame_buffer_window(const WindowHooks& hooks, const char* title, int width, int height, int depth,
+                              int refresh_rate, int flags);
 
 // Driver slots shared by the window drivers.
 void lock();
