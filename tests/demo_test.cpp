@@ -12,6 +12,7 @@
 #include "demo/newton.h"
 #include "support/child.h"
 #include "support/counting_driver.h"
+#include "support/pixels.h"
 #include "vq/vq.h"
 
 namespace {
@@ -223,9 +224,7 @@ protected:
         ASSERT_NE(vqtest::open_null_screen(18, 32, 3), nullptr);
     }
     void TearDown() override { vqtest::close_screen(); }
-    static uint32_t pixel(vq::ImageHeader* image, int x, int y) {
-        return reinterpret_cast<uint32_t*>(vq::image_pixels(image))[y * 1280 + x];
-    }
+    static uint32_t pixel(vq::ImageHeader* image, int x, int y) { return vqtest::image_pixel(image, x, y); }
 };
 
 TEST_F(NewtonImage, FinishedImage) {

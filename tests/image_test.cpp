@@ -4,6 +4,7 @@
 #include <cstring>
 #include "graphics/colors.h"
 #include "support/counting_driver.h"
+#include "support/pixels.h"
 #include "vq/vq.h"
 
 namespace {
@@ -19,9 +20,7 @@ protected:
         const int bpp = image_bpp(image);
         const size_t n = static_cast<size_t>(image_width(image)) * image_height(image);
         for (size_t i = 0; i < n; ++i) {
-            uint32_t v = 0;
-            std::memcpy(&v, image_pixels(image) + i * bpp, bpp);
-            if (v != value) return false;
+            if (vqtest::load_pixel(image_pixels(image) + i * bpp, bpp) != value) return false;
         }
         return true;
     }

@@ -8,6 +8,7 @@
 #include <utility>
 #include "support/counting_driver.h"
 #include "support/memory_console.h"
+#include "support/pixels.h"
 #include "vq/vq.h"
 
 namespace {
@@ -35,9 +36,7 @@ protected:
         }
     }
     static uint32_t pixel32(const ScreenContext* s, int x, int y) {
-        uint32_t v;
-        std::memcpy(&v, s->pages[s->work_page] + static_cast<size_t>(y) * s->pitch + 4 * x, 4);
-        return v;
+        return vqtest::page_pixel(s, s->work_page, x, y);
     }
 };
 

@@ -160,9 +160,7 @@ TEST_F(PagesTest, ClearWholePage) {
     driver_log = {};
     clear_screen(kOmitted);
     for (int i = 0; i < 640 * 480; ++i) {
-        uint32_t v;
-        std::memcpy(&v, s->pages[0] + 4 * i, 4);
-        ASSERT_EQ(v, 0x00A0B0C0u) << i;
+        ASSERT_EQ(vqtest::load_pixel(s->pages[0] + 4 * i, 4), 0x00A0B0C0u) << i;
     }
     EXPECT_EQ(dirty_lines(s), 480);
     EXPECT_EQ(s->last_x, 320.0f);

@@ -12,6 +12,7 @@
 #include "support/counting_driver.h"
 #include "support/hostile.h"
 #include "support/memory_console.h"
+#include "support/pixels.h"
 #include "support/screen.h"
 #include "vq/vq.h"
 
@@ -31,13 +32,7 @@ protected:
     void print(const std::string& text) {
         print_bytes(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()), 0);
     }
-    uint32_t pixel(int x, int y) const {
-        const uint8_t* p = s->pages[s->work_page] + static_cast<size_t>(y) * s->pitch + x * s->bytes_per_pixel;
-        if (s->bytes_per_pixel == 1) return *p;
-        uint32_t v = 0;
-        std::memcpy(&v, p, s->bytes_per_pixel);
-        return v;
-    }
+    uint32_t pixel(int x, int y) const { return vqtest::page_pixel(s, s->work_page, x, y); }
     int cell(int column, int row) const { return screen_cell(column, row, 0); }
     ScreenContext* s = nullptr;
 };
