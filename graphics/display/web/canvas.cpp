@@ -18,7 +18,7 @@
 #include "vq/console.h"
 #include "vq/keys.h"
 
-namespace vq {
+namespace vq::web {
 
 namespace {
 
@@ -210,4 +210,4 @@ const DisplayDriver canvas_driver = {
     .set_window_title = canvas_set_window_title,
 };
 
-}  // namespace vq
+}  // namespace vq::web

@@ -4,6 +4,6 @@
 
 namespace vq {
 
-const DisplayDriver* const platform_drivers[] = {&canvas_driver, nullptr};
+const DisplayDriver* const platform_drivers[] = {&web::canvas_driver, nullptr};
 
 }  // namespace vq

@@ -2,8 +2,8 @@
 #pragma once
 #include "vq/driver.h"
 
-namespace vq {
+namespace vq::web {
 
 extern const DisplayDriver canvas_driver;  // "Canvas"
 
-}  // namespace vq
+}  // namespace vq::web
