@@ -8,8 +8,10 @@ animation's offsets (every pixel the same), and a key ends the program with
 status 0. graphics_text: a name typed with a correction, Enter, then a key end
 the program, and the canvas then shows what the native example shows after the
 same keys. console: the console example's keys as in its native test, and
-the page's text grid then reads as the native console does. Prints one line
-per check and 'N passed, N failed' last; exits 1
+the page's text grid then reads as the native console does. palette_cycle:
+its 320 x 200 screen shows three times as large in the 1024 x 768 window, the
+picture follows the palette alone, and a key ends it. Prints one line per
+check and 'N passed, N failed' last; exits 1
 when a check failed. Pictures that differ are left in the work folder.
 """
 import os
@@ -174,7 +176,32 @@ def check_console(browser, server, native, work):
     return None
 
 
-CHECKS = [("demo", check_demo), ("graphics_text", check_graphics_text), ("console", check_console)]
+def check_palette_cycle(browser, server, native, work):
+    browser.open(server.url("palette_cycle.html"))
+    if not browser.wait_for(CANVAS_SHOWN, 60):
+        return "palette_cycle opened no canvas"
+    size = browser.evaluate("[document.getElementById('screen').width, document.getElementById('screen').height,"
+                            " document.getElementById('screen').style.width]")
+    # 320 x 200 in a 1024 x 768 browser window: three times as large.
+    if size != [320, 200, "960px"]:
+        return "canvas %s, expected 320 x 200 shown at 960px" % size
+    # Only the palette changes, and the picture with it.
+    first = browser.canvas_rgb()
+    deadline = time.monotonic() + 10
+    while browser.canvas_rgb() == first:
+        if time.monotonic() > deadline:
+            return "the picture did not follow the palette"
+        time.sleep(0.2)
+    browser.key("KeyX", "x", "x", 88)
+    if browser.wait_for("%s !== null" % ENDED, 30) is None:
+        return "a key did not end palette_cycle"
+    if browser.evaluate(ENDED) != 0:
+        return "palette_cycle ended with status %s" % browser.evaluate(ENDED)
+    return None
+
+
+CHECKS = [("demo", check_demo), ("graphics_text", check_graphics_text), ("console", check_console),
+          ("palette_cycle", check_palette_cycle)]
 
 
 def main():
