@@ -93,12 +93,22 @@ const NewtonRoutine routines[] = {
     {"avx2+fma", has_avx2_and_fma, newton_column_avx2},
     {"sse2", has_sse2, newton_column_sse2},
 };
+#define VQ_NEWTON_ROUTINES 1
+#elif defined(__wasm_simd128__)
+// WebAssembly's 128-bit vectors run the SSE2 lanes: its compiler turns them
+// into its own vector instructions, every one rounding as SSE2 does.
+bool has_wasm_vectors() { return true; }
+
+const NewtonRoutine routines[] = {
+    {"sse2 as wasm simd128", has_wasm_vectors, newton_column_sse2},
+};
+#define VQ_NEWTON_ROUTINES 1
 #endif
 
 }  // namespace
 
 const NewtonRoutine* newton_routines(int& count) {
-#if defined(__i386__) || defined(__x86_64__)
+#if defined(VQ_NEWTON_ROUTINES)
     count = static_cast<int>(std::size(routines));
     return routines;
 #else

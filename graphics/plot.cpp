@@ -11,6 +11,7 @@
 #include "graphics/pixels/pixel_routines.h"
 #include "graphics/screen_state.h"
 #include "graphics/target.h"
+#include "runtime/platform.h"
 
 namespace vq {
 
@@ -84,6 +85,18 @@ inline bool image_still_selected(const ScreenContext* s, const ImageHeader* imag
     return s->target == image && (s->flags & kFlagImageTarget) &&
            image->bpp_and_width == selected_width_word && image->image_height == selected_height_word;
 }
+
+// Asks for the cache line at `address` ahead of a write there. 32-bit x86
+// builds have no prefetch instruction in their base set; there it is used
+// only where the processor has it.
+#if defined(__i386__) && !defined(__SSE__)
+const bool processor_prefetches = platform::cpu_has_sse2();
+inline void prefetch_for_write(uintptr_t address) {
+    if (processor_prefetches) asm volatile("prefetcht0 (%0)" : : "r"(address));
+}
+#else
+inline void prefetch_for_write(uintptr_t address) { __builtin_prefetch(reinterpret_cast<const void*>(address), 1); }
+#endif
 
 // Keeps the point that relative coordinates start from. Two 4-byte stores,
 // never merged into one: the context is only 16-byte aligned, so the pair can
@@ -293,7 +306,8 @@ void plot_point(ImageHeader* target, float x, float y, uint32_t color, int coord
         if (px < std::min(s->clip_w, width) && py < std::min(s->clip_h, image_height(target))) {
             uint8_t* p = image_pixels(target) + (static_cast<size_t>(py) * width + px) * bpp;
             store_pixel(p, bpp, value);
-            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + 16u * width * bpp), 1);
+            // A program filling an image column by column writes there next.
+            prefetch_for_write(reinterpret_cast<uintptr_t>(p) + 16u * width * bpp);
         }
         return;
     }

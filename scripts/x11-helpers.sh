@@ -1,7 +1,8 @@
 # X helpers for the scripts that run programs in windows (scripts/demo,
 # scripts/demo-win, scripts/with-xvfb, scripts/wine-run and the end-to-end
-# tests): a private Xvfb when there is no display, windows found by title,
-# screenshots, and the one test of "the program has drawn its picture".
+# tests, the soak runs): a private Xvfb when there is no display, windows
+# found by title and given the keyboard, screenshots, and the one test of
+# "the program has drawn its picture".
 # Sourced, not run. Only the X server started here is stopped, by its process
 # id.
 
@@ -57,9 +58,37 @@ x_find_window() {
     return 1
 }
 
-# x_window_size ID: prints WIDTHxHEIGHT of the window's inside.
+# x_window_size ID: prints WIDTHxHEIGHT of the window's inside ("root": of
+# the whole screen).
 x_window_size() {
-    xwininfo -id "$1" | awk '/ Width:/ {w = $2} / Height:/ {h = $2} END {print w "x" h}'
+    local which=(-id "$1")
+    [ "$1" = root ] && which=(-root)
+    xwininfo "${which[@]}" | awk '/ Width:/ {w = $2} / Height:/ {h = $2} END {print w "x" h}'
+}
+
+# x_focus ID: gives the window the keyboard (5 s at most for the display to
+# confirm it).
+x_focus() {
+    timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
+}
+
+# x_end_with_key ID PID [SECONDS] [KEY]: gives the window the keyboard,
+# presses KEY (default space) and waits until the process PID, a child of this
+# shell, has ended; its exit status is left in x_exit_status. Fails when it
+# still runs after SECONDS (default 30).
+x_end_with_key() {
+    local i
+    x_focus "$1"
+    xdotool key "${4:-space}"
+    for ((i = 0; i < ${3:-30} * 10; ++i)); do
+        if ! kill -0 "$2" 2>/dev/null; then
+            wait "$2"
+            x_exit_status=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
 }
 
 # x_screenshot ID FILE: saves what the window shows.

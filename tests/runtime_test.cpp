@@ -8,6 +8,7 @@
 #include "graphics/text.h"
 #include "support/child.h"
 #include "support/counting_driver.h"
+#include "support/screen.h"
 #include "vq/vq.h"
 
 namespace {
@@ -140,11 +141,7 @@ TEST(ErrorCode, EveryReportingOperationSetsItOnEveryCall) {
     std::free(image);
     vqtest::close_screen();
     // The programs that later tests start choose their own driver.
-#ifdef _WIN32
-    _putenv("VQGFX=");
-#else
-    unsetenv("VQGFX");
-#endif
+    vqtest::set_driver_variable(nullptr);
 }
 
 TEST(ExitHandlers, ScreenClosesBeforeGlobalDestructors) {

@@ -17,6 +17,11 @@
 #include "graphics/colors.h"
 #include "graphics/display/blitters.h"
 #include "vq/vq.h"
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <time.h>
+#endif
 #ifdef VQ_SUMMARY_SDL
 #include <SDL.h>
 #endif
@@ -35,6 +40,23 @@ double best_seconds(int repetitions, const std::function<void()>& fn) {
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
     }
     return best;
+}
+
+// CPU time of the calling thread, in seconds: what a single-threaded loop
+// costs, whatever else the machine runs meanwhile.
+double thread_cpu_seconds() {
+#ifdef _WIN32
+    FILETIME creation, exit, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user)) return 0;
+    auto seconds = [](FILETIME t) {
+        return static_cast<double>(static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime) * 1e-7;
+    };
+    return seconds(kernel) + seconds(user);
+#else
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+#endif
 }
 
 struct Row {
@@ -72,8 +94,18 @@ void measure_render(bool quick) {
     const std::vector<uint32_t> colours = NewtonBasins().colours();
     const double calls = best_seconds(quick ? 3 : 10, [&] { bench::plot_colours(image, colours); });
     add("ns per select_colors+plot_point", "(ns, at most)", calls / 2e6 * 1e9, 10, true);
-    std::printf("render %.1f ms, straightforward loop %.1f ms, compute alone %.1f ms, calls alone %.1f ms\n",
-                fast * 1e3, reference * 1e3, compute * 1e3, calls * 1e3);
+    // The same calls by the CPU time they take, in batches of ten, as some
+    // systems count thread time in ticks of 10 ms or more.
+    double calls_cpu = 1e30;
+    for (int batch = 0; batch < (quick ? 1 : 3); ++batch) {
+        const double start = thread_cpu_seconds();
+        for (int i = 0; i < 10; ++i) bench::plot_colours(image, colours);
+        calls_cpu = std::min(calls_cpu, (thread_cpu_seconds() - start) / 10);
+    }
+    add("  the same by thread CPU time", "(ns, at most)", calls_cpu / 2e6 * 1e9, 10, true);
+    std::printf("render %.1f ms, straightforward loop %.1f ms, compute alone %.1f ms, calls alone %.1f ms "
+                "(%.1f ms of thread CPU time)\n",
+                fast * 1e3, reference * 1e3, compute * 1e3, calls * 1e3, calls_cpu * 1e3);
     std::free(image);
 }
 

@@ -8,15 +8,15 @@
 namespace vq {
 
 namespace {
-void no_op() {}
+void no_lock() {}
 void no_palette(int, int, int, int) {}
 const DisplayDriver* const* active_list = platform_drivers;
 }  // namespace
 
 const DisplayDriver null_driver = {
     .name = "Null",
-    .lock = no_op,
-    .unlock = no_op,
+    .lock = no_lock,
+    .unlock = no_lock,
     .set_palette = no_palette,
 };
 

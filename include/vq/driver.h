@@ -28,6 +28,10 @@ struct StringDescriptor;
 // nothing refuses too); an exit that undoes any partial init and is safe to
 // call after every failure point and twice; and its entry in the platform's
 // driver list (graphics/display/<platform>/drivers.cpp), in the order of trial.
+// A driver that shows a window builds on its platform's window layer, and a
+// new platform's window layer on graphics/display/window.h: the window state
+// (palette store, mouse, activation, the full-screen switch) and the slots
+// every window driver shares, which with_window_slots fills into the record.
 struct DisplayDriver {
     // Compared with VQGFX without regard to case.
     const char* name = nullptr;

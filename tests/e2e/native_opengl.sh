@@ -29,13 +29,10 @@ for c in "${cases[@]}"; do
     accum=$(sed -n 's/^driver .* accum \([0-9]*\)$/\1/p' "$work/gl.out")
     if ((flags & 16)); then ((stencil >= 8)) || fail "flags $flags: stencil $stencil"; fi
     if ((flags & 32)); then ((accum > 0)) || fail "flags $flags: no accumulation buffer"; fi
-    screen=$(xwininfo -root | awk '/ Width:/ {w = $2} / Height:/ {h = $2} END {print w "x" h}')
+    screen=$(x_window_size root)
     grep -qx "mode $screen" "$work/gl.out" || fail "flags $flags: display mode $screen not listed"
-    focus "$window"
-    case $how in
-        key:*) xdotool key "${how#key:}" ;;
-        close) close_request "$window" ;;
-    esac
+    x_focus "$window"
+    send "$how" "$window"
     finish "$pid"
     [ "$status" = 0 ] || fail "flags $flags: $how should end the program with 0, got $status"
     grep -qx "$want" "$work/gl.out" || fail "flags $flags: expected '$want', got: $(grep ^key "$work/gl.out")"

@@ -24,11 +24,8 @@ for how in $endings; do
     x_screenshot "$window" "$work/b.png"
     ae=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)
     [ "$ae" != 0 ] || fail "$how: the picture does not move"
-    focus "$window"
-    case $how in
-        key:*) xdotool key "${how#key:}" ;;
-        close) close_request "$window" ;;
-    esac
+    x_focus "$window"
+    send "$how" "$window"
     finish "$pid"
     [ "$status" = 0 ] || fail "$how should end the demo with 0, got $status"
 done

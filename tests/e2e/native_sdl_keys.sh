@@ -8,7 +8,7 @@ export VQGFX=SDL
 open() {
     start show "$VQ_BUILD_DIR/tests/show_picture" 18 32 "$work/p$1"
     pid=$last_pid
-    wait_for_line show "^ready 1" && find_window show_picture "$pid" && focus "$window"
+    wait_for_line show "^ready 1" && find_window show_picture "$pid" && x_focus "$window"
 }
 
 echo "--- held keys"
@@ -52,11 +52,7 @@ for c in "${cases[@]}"; do
         finish "$pid" 1
         continue
     fi
-    case $how in
-        key:*) xdotool key "${how#key:}" ;;
-        type:*) xdotool type "${how#type:}" ;;
-        close) close_request "$window" ;;
-    esac
+    send "$how" "$window"
     finish "$pid"
     [ "$status" = 0 ] || fail "$how should end the program with 0, got $status"
     grep -qx "$want" "$work/show.out" || fail "$how: expected '$want', got: $(grep ^key "$work/show.out")"

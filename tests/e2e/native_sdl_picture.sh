@@ -33,7 +33,7 @@ for c in "${cases[@]}"; do
     else
         fail "mode $mode: no second picture"
     fi
-    focus "$window"
+    x_focus "$window"
     xdotool key x
     finish "$pid"
     [ "$status" = 0 ] || fail "mode $mode: a key should end the program with 0, got $status"

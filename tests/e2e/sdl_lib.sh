@@ -92,14 +92,20 @@ find_window() {
     window=$(x_find_window "$1" 15 "${2:-}" ${2:+owned})
 }
 
-# focus ID: gives the window the keyboard.
-focus() {
-    timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
-}
-
 # close_request ID: asks the window to close, as the title bar's close box does.
 close_request() {
     "$VQ_BUILD_DIR/tests/x11_close_request" "$1"
+}
+
+# send HOW ID: what a user does to the window: key:KEYS presses keys (xdotool
+# names), type:TEXT types text, close asks the window to close.
+send() {
+    case $1 in
+        key:*) xdotool key "${1#key:}" ;;
+        type:*) xdotool type "${1#type:}" ;;
+        close) close_request "$2" ;;
+        *) fail "no way to send '$1'" ;;
+    esac
 }
 
 # Ends the script: 0 when nothing failed.

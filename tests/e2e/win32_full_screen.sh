@@ -6,7 +6,7 @@
 source "$(dirname "$0")/helpers/wine.sh"
 unset VQGFX
 
-root_size=$(xwininfo -root | awk '/  Width:/ {w=$2} /  Height:/ {h=$2} END {print w "x" h}')
+root_size=$(x_window_size root)
 [ "$root_size" = 1280x1024 ] || { echo "display $root_size: no screen mode of that size, nothing to test"; exit 0; }
 
 dir=$work/directx

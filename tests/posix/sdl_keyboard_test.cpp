@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace vq::sdl_keyboard;
+using namespace vq::sdl;
 
 struct KeyCase {
     SDL_Scancode scancode;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include "graphics/display/sdl/window.h"
+#include "support/screen.h"
 #include "vq/vq.h"
 
 // SDL's software renderer keeps a little memory that the leak check cannot
@@ -53,9 +54,9 @@ class SdlVideo : public ::testing::Test {
 protected:
     void SetUp() override {
         // A terminal without a display: an SSH session, a text console, CI.
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "VQGFX",
-                                 "XDG_RUNTIME_DIR"})
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"})
             unsetenv(name);
+        vqtest::set_driver_variable(nullptr);
     }
     void TearDown() override {
         set_screen_mode(0, 0, 0, 0, 0);
@@ -81,7 +82,7 @@ class NoDisplay : public SdlVideo, public ::testing::WithParamInterface<NoDispla
 
 TEST_P(NoDisplay, NoScreenErrorOneAndNothingPrinted) {
     const NoDisplayCase& c = GetParam();
-    if (c.vqgfx) setenv("VQGFX", c.vqgfx, 1);
+    vqtest::set_driver_variable(c.vqgfx);
     set_error_code(0);
     StderrCapture capture;
     set_screen_mode(18, 32, 1, 0, c.flags);
@@ -91,7 +92,7 @@ TEST_P(NoDisplay, NoScreenErrorOneAndNothingPrinted) {
     if (!c.vqgfx) {
         EXPECT_EQ(printed, "");  // a named driver may say why it was not used
     }
-    unsetenv("VQGFX");
+    vqtest::set_driver_variable(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(SdlVideo, NoDisplay, ::testing::ValuesIn(kNoDisplayCases),
@@ -115,11 +116,11 @@ TEST_F(SdlVideo, AnUnusableNamedBackendFails) {
 
 TEST_F(SdlVideo, WindowIsActiveWhenTheScreenIsOpen) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("VQGFX", "SDL", 1);
+    vqtest::set_driver_variable("SDL");
     for (int i = 0; i < 8; ++i) {
         set_screen_mode(18, 32, 1, 0, 0);
         ASSERT_NE(current_screen(), nullptr);
-        EXPECT_EQ(sdl_window::window_state.active.load(), 1) << "opening " << i;
+        EXPECT_EQ(sdl::window_state.active.load(), 1) << "opening " << i;
         set_screen_mode(0, 0, 0, 0, 0);
     }
 }

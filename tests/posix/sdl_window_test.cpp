@@ -14,7 +14,7 @@
 namespace {
 
 using namespace vq;
-using namespace vq::sdl_window;
+using namespace vq::sdl;
 
 SDL_Event key_down(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = 0, int repeat = 0) {
     SDL_Event e{};
@@ -177,8 +177,8 @@ TEST_F(SdlWindowTest, AltEnterSwitchesScreenUnlessForbidden) {
         EXPECT_EQ(window_state.flags.load(), c.want_flags);
         EXPECT_TRUE(queued().empty()) << "Alt+Enter is never a key";
         if (c.want_calls > 0) {
-            EXPECT_EQ(window_state.palette_store[7].load(), 7u * 0x010203) << "palette sent again";
-            EXPECT_EQ(window_state.palette_changed.load(), 1);
+            EXPECT_EQ(window_state.palette.entries[7].load(), 7u * 0x010203) << "palette sent again";
+            EXPECT_EQ(window_state.palette.changed.load(), 1);
             EXPECT_EQ(s->dirty[0] + s->dirty[479], 2) << "every line redrawn";
             EXPECT_EQ(window_state.active.load(), 1);
         } else {
@@ -280,13 +280,13 @@ TEST_F(SdlWindowTest, SetMouseClampsAndRequestsOnce) {
 }
 
 TEST_F(SdlWindowTest, PaletteStore) {
-    window_state.palette_changed = 0;
+    window_state.palette.changed = 0;
     set_palette(256, 1, 2, 3);
     set_palette(-1, 1, 2, 3);
-    EXPECT_EQ(window_state.palette_changed.load(), 0) << "indices outside 0-255 are ignored";
+    EXPECT_EQ(window_state.palette.changed.load(), 0) << "indices outside 0-255 are ignored";
     set_palette(5, 300, 2, 255);
-    EXPECT_EQ(window_state.palette_store[5].load(), 44u | 2u << 8 | 255u << 16);
-    EXPECT_EQ(window_state.palette_changed.load(), 1);
+    EXPECT_EQ(window_state.palette.entries[5].load(), 44u | 2u << 8 | 255u << 16);
+    EXPECT_EQ(window_state.palette.changed.load(), 1);
 }
 
 }  // namespace

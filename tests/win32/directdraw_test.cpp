@@ -15,6 +15,7 @@
 #include "graphics/display/win32/window.h"
 #include "graphics/screen_state.h"
 #include "support/screen.h"
+#include "support/wait.h"
 #include "vq/vq.h"
 
 namespace {
@@ -22,15 +23,7 @@ namespace {
 using namespace vq;
 namespace w32 = vq::win32;
 
-// Polls until the condition holds or about five seconds have passed.
-template <typename Condition>
-bool wait_until(Condition condition) {
-    for (int i = 0; i < 500; ++i) {
-        if (condition()) return true;
-        Sleep(10);
-    }
-    return condition();
-}
+using vqtest::wait_until;
 
 DDPIXELFORMAT rgb_format(DWORD bits, DWORD red, DWORD green, DWORD blue) {
     DDPIXELFORMAT f{};

@@ -13,6 +13,7 @@
 #include "graphics/display/win32/window.h"
 #include "graphics/screen_state.h"
 #include "support/screen.h"
+#include "support/wait.h"
 #include "vq/vq.h"
 
 namespace {
@@ -20,15 +21,7 @@ namespace {
 using namespace vq;
 namespace w32 = vq::win32;
 
-// Polls until the condition holds or about five seconds have passed.
-template <typename Condition>
-bool wait_until(Condition condition) {
-    for (int i = 0; i < 500; ++i) {
-        if (condition()) return true;
-        Sleep(10);
-    }
-    return condition();
-}
+using vqtest::wait_until;
 
 class GdiWindow : public ::testing::Test {
 protected:
@@ -168,8 +161,8 @@ TEST_F(GdiWindow, MouseButtonsAndWheel) {
     };
     for (const Step& step : steps) {
         SendMessageA(window, step.message, step.wparam, 0);
-        EXPECT_EQ(w32::mouse_buttons, step.buttons) << step.message;
-        EXPECT_EQ(w32::mouse_wheel, step.wheel) << step.message;
+        EXPECT_EQ(w32::window_state.mouse.buttons, step.buttons) << step.message;
+        EXPECT_EQ(w32::window_state.mouse.wheel, step.wheel) << step.message;
     }
 }
 
@@ -204,7 +197,7 @@ TEST_F(GdiWindow, MouseInsideAndOutsideTheWindow) {
     int x = 1234;
     EXPECT_EQ(w32::get_mouse(&x, nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(x, 1234);
-    EXPECT_EQ(w32::mouse_buttons, 0);
+    EXPECT_EQ(w32::window_state.mouse.buttons, 0);
 }
 
 TEST_F(GdiWindow, DeactivationClearsKeysButtonsAndRedrawsEverything) {
@@ -223,7 +216,7 @@ TEST_F(GdiWindow, DeactivationClearsKeysButtonsAndRedrawsEverything) {
     w32::unlock();
     EXPECT_EQ(dirty, 400);
     EXPECT_EQ(held, 0);
-    EXPECT_EQ(w32::mouse_buttons, 0);
+    EXPECT_EQ(w32::window_state.mouse.buttons, 0);
     EXPECT_EQ(w32::window_state.active, 0);
     int x;
     EXPECT_EQ(w32::get_mouse(&x, &x, &x, &x), -1);
@@ -239,7 +232,7 @@ TEST_F(GdiWindow, FullScreenSwitchFallsBackToAWindow) {
     ASSERT_NE(window, nullptr);
     ScreenContext* s = current_screen();
     for (int i = 0; i < 256; ++i) s->device_palette[i] = static_cast<uint32_t>(i | (255 - i) << 8 | 7 << 16);
-    w32::window_state.palette_changed = 0;
+    w32::window_state.palette.changed = 0;
     EXPECT_EQ(SendMessageA(window, WM_SYSKEYDOWN, VK_RETURN, 1 << 29), 0);
     HWND reopened = w32::window_state.window;
     EXPECT_FALSE(IsWindow(window));
@@ -250,8 +243,8 @@ TEST_F(GdiWindow, FullScreenSwitchFallsBackToAWindow) {
     EXPECT_EQ(size.cy, 200);
     EXPECT_EQ(w32::window_state.active, 1);
     // The palette was sent again, in the store's encoding.
-    EXPECT_EQ(w32::window_state.palette[9] & 0xFFFFFF, 9u | 246u << 8 | 7u << 16);
-    EXPECT_EQ(w32::window_state.palette[200] & 0xFFFFFF, 200u | 55u << 8 | 7u << 16);
+    EXPECT_EQ(w32::window_state.palette.entries[9] & 0xFFFFFF, 9u | 246u << 8 | 7u << 16);
+    EXPECT_EQ(w32::window_state.palette.entries[200] & 0xFFFFFF, 200u | 55u << 8 | 7u << 16);
     // The new window is served by the same refresh loop.
     w32::lock();
     std::memset(s->dirty, 1, 200);
@@ -282,14 +275,14 @@ TEST_F(GdiWindow, TitleAndPaletteStore) {
     EXPECT_STREQ(text, "a new title");
 
     w32::lock();  // keep the refresh thread from taking the flag meanwhile
-    w32::window_state.palette_changed = 0;
+    w32::window_state.palette.changed = 0;
     w32::set_palette(17, 0x12, 0x345, -1);
-    const uint32_t stored = w32::window_state.palette[17];
-    const int changed = w32::window_state.palette_changed;
-    w32::window_state.palette_changed = 0;
+    const uint32_t stored = w32::window_state.palette.entries[17];
+    const int changed = w32::window_state.palette.changed;
+    w32::window_state.palette.changed = 0;
     w32::set_palette(-1, 1, 2, 3);
     w32::set_palette(256, 1, 2, 3);
-    const int changed_by_bad_index = w32::window_state.palette_changed;
+    const int changed_by_bad_index = w32::window_state.palette.changed;
     w32::unlock();
     EXPECT_EQ(stored, 0x12u | 0x45u << 8 | 0xFFu << 16 | static_cast<uint32_t>(PC_NOCOLLAPSE) << 24);
     EXPECT_EQ(changed, 1);

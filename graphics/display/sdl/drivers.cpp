@@ -4,6 +4,6 @@
 
 namespace vq {
 
-const DisplayDriver* const platform_drivers[] = {&sdl_driver, &opengl_driver, nullptr};
+const DisplayDriver* const platform_drivers[] = {&sdl::sdl_driver, &sdl::opengl_driver, nullptr};
 
 }  // namespace vq

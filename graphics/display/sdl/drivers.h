@@ -2,9 +2,9 @@
 #pragma once
 #include "vq/driver.h"
 
-namespace vq {
+namespace vq::sdl {
 
 extern const DisplayDriver sdl_driver;     // "SDL"
 extern const DisplayDriver opengl_driver;  // "OpenGL"
 
-}  // namespace vq
+}  // namespace vq::sdl

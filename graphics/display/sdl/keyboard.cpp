@@ -4,7 +4,7 @@
 #include "runtime/console_backend.h"
 #include "runtime/text_codes.h"
 
-namespace vq::sdl_keyboard {
+namespace vq::sdl {
 
 namespace {
 
@@ -228,4 +228,4 @@ uint32_t next_utf8(const char*& text) {
     return c;
 }
 
-}  // namespace vq::sdl_keyboard
+}  // namespace vq::sdl

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include "runtime/virtual_keys.h"
 
-namespace vq::sdl_keyboard {
+namespace vq::sdl {
 
 // What a physical key is on a PC keyboard. scan = 0 for keys this layer
 // does not know.
@@ -40,4 +40,4 @@ uint8_t unicode_to_cp437(uint32_t code_point);
 // malformed sequence, 0 at the end.
 uint32_t next_utf8(const char*& text);
 
-}  // namespace vq::sdl_keyboard
+}  // namespace vq::sdl

@@ -7,11 +7,9 @@
 #include "graphics/display/sdl/drivers.h"
 #include "graphics/display/sdl/window.h"
 
-namespace vq {
+namespace vq::sdl {
 
 namespace {
-
-using namespace sdl_window;
 
 struct OpenGlState {
     bool video_started;
@@ -19,9 +17,6 @@ struct OpenGlState {
 };
 
 OpenGlState gl;
-
-void no_op() {}
-void no_palette(int, int, int, int) {}
 
 // The display mode closest to the screen's size, depth and refresh rate;
 // false when the display has none.
@@ -31,7 +26,7 @@ bool full_screen_mode(SDL_DisplayMode* mode) {
     want.format = w.depth <= 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
     want.w = w.width;
     want.h = w.height;
-    want.refresh_rate = w.refresh;
+    want.refresh_rate = w.refresh_rate;
     const int display = w.window ? SDL_GetWindowDisplayIndex(w.window) : 0;
     return SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, mode) != nullptr;
 }
@@ -121,7 +116,7 @@ int gl_init(const char* title, int width, int height, int depth, int refresh_rat
     SDL_DisplayMode mode;
     const int display = SDL_GetWindowDisplayIndex(w.window);
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) {
-        w.refresh_rate.store(mode.refresh_rate, std::memory_order_relaxed);
+        w.display_rate.store(mode.refresh_rate, std::memory_order_relaxed);
         if (w.screen) w.screen->refresh_rate = mode.refresh_rate;
     }
     SDL_StartTextInput();
@@ -170,19 +165,14 @@ uint32_t* gl_fetch_modes(int depth, int* count) {
 
 }  // namespace
 
-const DisplayDriver opengl_driver = {
-    .name = "OpenGL",
-    .init = gl_init,
-    .exit = gl_exit,
-    .lock = no_op,
-    .unlock = no_op,
-    .set_palette = no_palette,
-    .wait_vsync = wait_vsync,
-    .get_mouse = get_mouse,
-    .set_mouse = set_mouse,
-    .set_window_title = set_window_title,
-    .fetch_modes = gl_fetch_modes,
-    .flip = gl_flip,
-};
+constinit const DisplayDriver opengl_driver = display::with_window_slots(
+    {
+        .name = "OpenGL",
+        .init = gl_init,
+        .exit = gl_exit,
+        .fetch_modes = gl_fetch_modes,
+        .flip = gl_flip,
+    },
+    display::without_frame_buffer(kWindowSlots));
 
-}  // namespace vq
+}  // namespace vq::sdl

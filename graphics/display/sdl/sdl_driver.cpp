@@ -7,20 +7,17 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include "graphics/display/blitters.h"
 #include "graphics/display/sdl/drivers.h"
 #include "graphics/display/sdl/window.h"
-#include "graphics/display/window_rules.h"
+#include "graphics/display/window.h"
 #include "runtime/platform.h"
 
-namespace vq {
+namespace vq::sdl {
 
 namespace {
-
-using namespace sdl_window;
 
 constexpr int kCycleMs = 10;
 
@@ -91,7 +88,7 @@ int open_window() {
     SDL_DisplayMode mode;
     const int display = SDL_GetWindowDisplayIndex(w.window);
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0)
-        w.refresh_rate.store(mode.refresh_rate, std::memory_order_relaxed);
+        w.display_rate.store(mode.refresh_rate, std::memory_order_relaxed);
     SDL_ShowWindow(w.window);
     SDL_StartTextInput();
     driver.upload_first = 0;
@@ -115,17 +112,11 @@ void close_window() {
 void convert_dirty_lines() {
     ScreenContext* s = window_state.screen;
     if (!s || !driver.blitter) return;
-    int first = -1, last = -1;
-    for (int y = 0; y < s->height; ++y) {
-        if (s->dirty[y]) {
-            if (first < 0) first = y;
-            last = y;
-        }
-    }
-    if (first < 0) return;
+    const display::DirtyRange lines = display::dirty_range(s);
+    if (lines.first == lines.end) return;
     driver.blitter(driver.image, driver.image_pitch);
-    std::memset(s->dirty, 0, static_cast<size_t>(s->height) * s->scanline_factor);
-    const int begin = first * s->scanline_factor, end = (last + 1) * s->scanline_factor;
+    display::clear_dirty(s);
+    const int begin = lines.first * s->scanline_factor, end = lines.end * s->scanline_factor;
     if (driver.upload_first == driver.upload_end) {
         driver.upload_first = begin;
         driver.upload_end = end;
@@ -137,7 +128,7 @@ void convert_dirty_lines() {
 
 void refresh_cycle() {
     // The texture holds colours, not indices: a palette change redraws all.
-    if (window_state.palette_changed.exchange(0, std::memory_order_acquire))
+    if (window_state.palette.take_changed())
         display::mark_all_dirty(window_state.screen);
     convert_dirty_lines();
     read_key_states();
@@ -229,23 +220,18 @@ int sdl_init(const char* title, int width, int height, int depth, int refresh_ra
     std::unique_lock<std::mutex> guard(driver.start_mutex);
     driver.start_signal.wait(guard, [] { return driver.start_result != 0; });
     if (driver.start_result < 0) return -1;
-    if (w.screen) w.screen->refresh_rate = w.refresh_rate.load(std::memory_order_relaxed);
+    if (w.screen) w.screen->refresh_rate = w.display_rate.load(std::memory_order_relaxed);
     return 0;
 }
 
 }  // namespace
 
-const DisplayDriver sdl_driver = {
-    .name = "SDL",
-    .init = sdl_init,
-    .exit = sdl_exit,
-    .lock = lock,
-    .unlock = unlock,
-    .set_palette = set_palette,
-    .wait_vsync = wait_vsync,
-    .get_mouse = get_mouse,
-    .set_mouse = set_mouse,
-    .set_window_title = set_window_title,
-};
+constinit const DisplayDriver sdl_driver = display::with_window_slots(
+    {
+        .name = "SDL",
+        .init = sdl_init,
+        .exit = sdl_exit,
+    },
+    kWindowSlots);
 
-}  // namespace vq
+}  // namespace vq::sdl

@@ -4,11 +4,9 @@
 #include <cstring>
 #include <string>
 #include "graphics/display/sdl/keyboard.h"
-#include "graphics/display/window_rules.h"
-#include "runtime/platform.h"
 #include "vq/console.h"
 
-namespace vq::sdl_window {
+namespace vq::sdl {
 
 WindowState window_state;
 
@@ -28,11 +26,10 @@ std::mutex title_mutex;
 char pending_title[256];
 
 void post_text(const char* text) {
-    while (uint32_t c = sdl_keyboard::next_utf8(text)) post_key(sdl_keyboard::unicode_to_cp437(c));
+    while (uint32_t c = next_utf8(text)) post_key(unicode_to_cp437(c));
 }
 
 void handle_key_down(const SDL_KeyboardEvent& event) {
-    using namespace sdl_keyboard;
     WindowState& w = window_state;
     const SDL_Keysym& k = event.keysym;
     const bool alt = k.mod & KMOD_ALT, ctrl = k.mod & KMOD_CTRL;
@@ -63,8 +60,8 @@ void handle_window_event(const SDL_WindowEvent& event) {
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: activate(1); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: activate(0); break;
-    case SDL_WINDOWEVENT_ENTER: w.mouse_inside.store(1, std::memory_order_relaxed); break;
-    case SDL_WINDOWEVENT_LEAVE: w.mouse_inside.store(0, std::memory_order_relaxed); break;
+    case SDL_WINDOWEVENT_ENTER: w.mouse.inside.store(1, std::memory_order_relaxed); break;
+    case SDL_WINDOWEVENT_LEAVE: w.mouse.inside.store(0, std::memory_order_relaxed); break;
     case SDL_WINDOWEVENT_MAXIMIZED:
         if (w.active.load(std::memory_order_relaxed) &&
             !(w.flags.load(std::memory_order_relaxed) & (kScreenNoSwitch | kScreenFullScreen))) {
@@ -83,54 +80,32 @@ void handle_window_event(const SDL_WindowEvent& event) {
 }
 
 void set_button(uint8_t button, bool down) {
-    int bit;
     switch (button) {
-    case SDL_BUTTON_LEFT: bit = 1; break;
-    case SDL_BUTTON_RIGHT: bit = 2; break;
-    case SDL_BUTTON_MIDDLE: bit = 4; break;
-    default: return;
+    case SDL_BUTTON_LEFT: window_state.mouse.press(display::kMouseLeft, down); break;
+    case SDL_BUTTON_RIGHT: window_state.mouse.press(display::kMouseRight, down); break;
+    case SDL_BUTTON_MIDDLE: window_state.mouse.press(display::kMouseMiddle, down); break;
+    default: break;
     }
-    if (down) window_state.buttons.fetch_or(bit, std::memory_order_relaxed);
-    else window_state.buttons.fetch_and(~bit, std::memory_order_relaxed);
-}
-
-void set_position(int x, int y) {
-    window_state.mouse_x.store(x, std::memory_order_relaxed);
-    window_state.mouse_y.store(y, std::memory_order_relaxed);
 }
 
 }  // namespace
 
-void reset_window_state(const char* title, int width, int height, int depth, int refresh,
+void reset_window_state(const char* title, int width, int height, int depth, int refresh_rate,
                         int flags) {
     WindowState& w = window_state;
+    w.clear();
+    w.set_window(title, width, height, depth, refresh_rate, flags);
     w.window = nullptr;
     w.renderer = nullptr;
     w.screen = nullptr;
-    w.width = width;
-    w.height = height;
-    w.depth = depth;
-    w.refresh = refresh;
-    std::memset(w.title, 0, sizeof w.title);
-    if (title) std::strncpy(w.title, title, sizeof w.title - 1);
     w.switch_screen = nullptr;
     w.owner_thread = false;
-    w.flags.store(flags);
-    w.active.store(0);
-    for (auto& entry : w.palette_store) entry.store(0);
-    w.palette_changed.store(0);
-    w.refresh_rate.store(0);
-    w.mouse_x.store(0);
-    w.mouse_y.store(0);
-    w.mouse_inside.store(0);
-    w.buttons.store(0);
-    w.wheel.store(0);
+    w.display_rate.store(0);
     w.cursor_request.store(-1);
     w.warp_request.store(-1);
     w.title_request.store(0);
     w.text_allowed = true;
     w.repaint = true;
-    w.cursor_shown = 1;
 }
 
 bool start_video() {
@@ -168,58 +143,28 @@ void lock() { display_mutex.lock(); }
 void unlock() { display_mutex.unlock(); }
 
 void set_palette(int index, int red, int green, int blue) {
-    if (index < 0 || index > 255) return;
-    const uint32_t entry = static_cast<uint32_t>(red & 0xFF) |
-                           static_cast<uint32_t>(green & 0xFF) << 8 |
-                           static_cast<uint32_t>(blue & 0xFF) << 16;
-    window_state.palette_store[index].store(entry, std::memory_order_relaxed);
-    window_state.palette_changed.store(1, std::memory_order_release);
+    window_state.palette.set(index, red, green, blue);
 }
 
-void wait_vsync() {
-    const int rate = window_state.refresh_rate.load(std::memory_order_relaxed);
-    platform::sleep_ms(rate > 0 ? 1000 / rate : 16);
-}
+void wait_vsync() { display::wait_one_frame(window_state.display_rate.load(std::memory_order_relaxed)); }
 
 int get_mouse(int* x, int* y, int* wheel, int* buttons) {
     WindowState& w = window_state;
-    if (!w.active.load(std::memory_order_relaxed)) return -1;
-    int mx = w.mouse_x.load(std::memory_order_relaxed);
-    int my = w.mouse_y.load(std::memory_order_relaxed);
-    if (w.flags.load(std::memory_order_relaxed) & kScreenFullScreen) {
-        mx = mx < 0 ? 0 : mx >= w.width ? w.width - 1 : mx;
-        my = my < 0 ? 0 : my >= w.height ? w.height - 1 : my;
-    } else if (!w.mouse_inside.load(std::memory_order_relaxed) || mx < 0 || mx >= w.width ||
-               my < 0 || my >= w.height) {
-        w.buttons.store(0, std::memory_order_relaxed);
-        return -1;
-    }
-    if (x) *x = mx;
-    if (y) *y = my;
-    if (wheel) *wheel = w.wheel.load(std::memory_order_relaxed);
-    if (buttons) *buttons = w.buttons.load(std::memory_order_relaxed);
-    return 0;
+    return display::report_mouse(w, w.mouse.x.load(std::memory_order_relaxed),
+                                 w.mouse.y.load(std::memory_order_relaxed),
+                                 w.mouse.inside.load(std::memory_order_relaxed), x, y, wheel, buttons);
 }
 
 void set_mouse(int x, int y, int cursor) {
     WindowState& w = window_state;
-    if (x >= 0) {
-        if (x > w.width - 1) x = w.width - 1;
-        y = y < 0 ? 0 : y > w.height - 1 ? w.height - 1 : y;
-        if (x >= 0 && y >= 0) {
-            w.warp_request.store(static_cast<int64_t>(x) << 32 | static_cast<uint32_t>(y),
-                                 std::memory_order_relaxed);
-            set_position(x, y);
-            w.mouse_inside.store(1, std::memory_order_relaxed);
-        }
+    if (display::pointer_target(w, x, y)) {
+        w.warp_request.store(static_cast<int64_t>(x) << 32 | static_cast<uint32_t>(y),
+                             std::memory_order_relaxed);
+        w.mouse.move_to(x, y);
+        w.mouse.inside.store(1, std::memory_order_relaxed);
     }
-    if (cursor == 0 && w.cursor_shown) {
-        w.cursor_request.store(0, std::memory_order_relaxed);
-        w.cursor_shown = 0;
-    } else if (cursor > 0 && !w.cursor_shown) {
-        w.cursor_request.store(1, std::memory_order_relaxed);
-        w.cursor_shown = 1;
-    }
+    const int change = display::cursor_change(w, cursor);
+    if (change >= 0) w.cursor_request.store(change, std::memory_order_relaxed);
     if (!w.owner_thread) apply_requests();
 }
 
@@ -262,16 +207,16 @@ void handle_event(const SDL_Event& event) {
         if (w.text_allowed) post_text(event.text.text);
         break;
     case SDL_WINDOWEVENT: handle_window_event(event.window); break;
-    case SDL_MOUSEMOTION: set_position(event.motion.x, event.motion.y); break;
+    case SDL_MOUSEMOTION: w.mouse.move_to(event.motion.x, event.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        set_position(event.button.x, event.button.y);
+        w.mouse.move_to(event.button.x, event.button.y);
         set_button(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
         break;
     case SDL_MOUSEWHEEL: {
         int y = event.wheel.y;
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-        if (y != 0) w.wheel.fetch_add(y > 0 ? 1 : -1, std::memory_order_relaxed);
+        w.mouse.turn_wheel(y);
         break;
     }
     case SDL_RENDER_TARGETS_RESET:
@@ -289,32 +234,25 @@ void read_key_states() {
     if (!w.screen || !w.active.load(std::memory_order_relaxed)) return;
     int count = 0;
     const uint8_t* state = SDL_GetKeyboardState(&count);
-    sdl_keyboard::fill_key_states(state, count, SDL_GetModState() & KMOD_NUM, w.screen->key_states);
+    fill_key_states(state, count, SDL_GetModState() & KMOD_NUM, w.screen->key_states);
 }
 
 void activate(int active) {
     WindowState& w = window_state;
-    w.active.store(active, std::memory_order_relaxed);
-    display::activation_changed(w.screen, w.buttons);
+    display::activation_changed(w, w.screen, active != 0);
     w.repaint = true;
 }
 
 namespace {
 
 int reopen_screen() { return window_state.switch_screen ? window_state.switch_screen() : -1; }
-void flip_full_screen() { window_state.flags.fetch_xor(kScreenFullScreen, std::memory_order_relaxed); }
 
 }  // namespace
 
 void full_screen_switch() {
     WindowState& w = window_state;
-    const display::ScreenSwitch layer = {.close = nullptr,
-                                         .open = reopen_screen,
-                                         .flip_full_screen = flip_full_screen,
-                                         .set_palette = set_palette};
-    if (!display::switch_full_screen(w.flags.load(std::memory_order_relaxed), layer, w.screen)) return;
-    w.active.store(1, std::memory_order_relaxed);
-    w.repaint = true;
+    const display::ScreenSwitch layer = {.close = nullptr, .open = reopen_screen, .set_palette = set_palette};
+    if (display::switch_full_screen(w, layer, w.screen)) w.repaint = true;
 }
 
-}  // namespace vq::sdl_window
+}  // namespace vq::sdl

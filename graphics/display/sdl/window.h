@@ -1,8 +1,8 @@
-// The window layer that the SDL and OpenGL drivers share: one state block,
-// the display lock, the palette store, the mouse, cursor and title
-// operations, and the event handling that turns SDL events into key codes,
-// key states, mouse state, activation, close requests and the full-screen
-// switch.
+// The window layer that the SDL and OpenGL drivers share: the SDL part of the
+// window state, the display lock, the driver operations on the palette store,
+// mouse, cursor and title, and the event handling that turns SDL events into
+// key codes, key states, mouse state, activation, close requests and the
+// full-screen switch (the rules themselves are graphics/display/window.h).
 //
 // SDL is used only by the thread that owns the window: the SDL driver's
 // refresh thread, or the program's thread for the OpenGL driver. Everything
@@ -12,30 +12,22 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include "graphics/display/window.h"
 #include "vq/graphics.h"
 #include "vq/keys.h"
 
-namespace vq::sdl_window {
+namespace vq::sdl {
 
-struct WindowState {
+struct WindowState : display::SharedWindowState {
     SDL_Window* window;
     SDL_Renderer* renderer;  // maps picture coordinates to the window; may be null
     ScreenContext* screen;   // the screen the window shows, null for none
-    int width, height;       // pixels; height in window lines
-    int depth;
-    int refresh;             // requested refresh rate
-    char title[128];
     // Switches between window and full screen after the full-screen bit of
     // `flags` was flipped; 0 = done. Set by the driver.
     int (*switch_screen)();
     bool owner_thread;       // a thread of the driver's own owns the window
 
-    std::atomic<int> flags;
-    std::atomic<int> active;
-    std::atomic<uint32_t> palette_store[256];  // red | green << 8 | blue << 16
-    std::atomic<int> palette_changed;
-    std::atomic<int> refresh_rate;
-    std::atomic<int> mouse_x, mouse_y, mouse_inside, buttons, wheel;
+    std::atomic<int> display_rate;    // the display's refresh rate, 0 = unknown
     std::atomic<int> cursor_request;  // -1 none, 0 hide, 1 show
     std::atomic<int64_t> warp_request;  // -1 none, else x << 32 | y
     std::atomic<int> title_request;
@@ -43,7 +35,6 @@ struct WindowState {
     // Owner-thread state.
     bool text_allowed;       // the last key press left its text to text input
     bool repaint;            // the window needs presenting again
-    int cursor_shown;        // program side: the cursor as last requested
 };
 
 extern WindowState window_state;
@@ -70,6 +61,14 @@ void wait_vsync();
 int get_mouse(int* x, int* y, int* wheel, int* buttons);
 void set_mouse(int x, int y, int cursor);
 void set_window_title(const char* title);
+// The same, for the drivers' records (display::with_window_slots).
+constexpr display::WindowSlots kWindowSlots = {.lock = lock,
+                                               .unlock = unlock,
+                                               .set_palette = set_palette,
+                                               .wait_vsync = wait_vsync,
+                                               .get_mouse = get_mouse,
+                                               .set_mouse = set_mouse,
+                                               .set_window_title = set_window_title};
 
 // Owner thread: applies the warp, cursor and title requests.
 void apply_requests();
@@ -84,4 +83,4 @@ void activate(int active);
 // The full-screen switch (Alt+Enter, maximise).
 void full_screen_switch();
 
-}  // namespace vq::sdl_window
+}  // namespace vq::sdl

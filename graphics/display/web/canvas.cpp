@@ -11,7 +11,7 @@
 #include "graphics/display/blitters.h"
 #include "graphics/display/key_states.h"
 #include "graphics/display/web/drivers.h"
-#include "graphics/display/window_rules.h"
+#include "graphics/display/window.h"
 #include "runtime/web/browser.h"
 #include "runtime/web/keyboard.h"
 #include "runtime/virtual_keys.h"
@@ -24,16 +24,12 @@ namespace {
 
 constexpr int kFrameMs = 16;  // the page's frames come at about 60 Hz
 
-struct CanvasState {
+// The shared window state (size, activation, palette store, mouse) and what
+// only a canvas needs beside it.
+struct CanvasState : display::SharedWindowState {
     ScreenContext* screen;  // null for a driver opened without a screen
-    int width, height;      // pixels; height in window lines
     SurfaceBlitter blitter;
     uint8_t* image;         // the canvas picture, RGBA, width x height
-    bool palette_changed;
-    int active;
-    std::atomic<int> buttons;
-    int mouse_x, mouse_y, wheel;
-    bool mouse_inside;
     uint8_t held[browser::kPcKeyCount];  // virtual key of each physical key down, else 0
 };
 
@@ -66,22 +62,13 @@ void paint() {
     ScreenContext* s = canvas.screen;
     if (!s || !canvas.blitter || !canvas.image) return;
     // The picture holds colours, not indices: a palette change redraws all.
-    if (canvas.palette_changed) {
-        canvas.palette_changed = false;
-        display::mark_all_dirty(s);
-    }
-    int first = -1, last = -1;
-    for (int y = 0; y < s->height; ++y) {
-        if (s->dirty[y]) {
-            if (first < 0) first = y;
-            last = y;
-        }
-    }
-    if (first < 0) return;
+    if (canvas.palette.take_changed()) display::mark_all_dirty(s);
+    const display::DirtyRange lines = display::dirty_range(s);
+    if (lines.first == lines.end) return;
     const int pitch = canvas.width * 4;
     canvas.blitter(canvas.image, pitch);
-    std::memset(s->dirty, 0, static_cast<size_t>(s->height) * s->scanline_factor);
-    int begin = first * s->scanline_factor, end = (last + 1) * s->scanline_factor;
+    display::clear_dirty(s);
+    int begin = lines.first * s->scanline_factor, end = lines.end * s->scanline_factor;
     if (end > canvas.height) end = canvas.height;
     if (begin >= end) return;
     // The blitter leaves the fourth byte alone; the canvas needs it opaque.
@@ -91,9 +78,8 @@ void paint() {
 }
 
 void activate(int active) {
-    canvas.active = active;
     std::memset(canvas.held, 0, sizeof canvas.held);
-    display::activation_changed(canvas.screen, canvas.buttons);
+    display::activation_changed(canvas, canvas.screen, active != 0);
 }
 
 void update_key_states() {
@@ -137,11 +123,10 @@ void take_event(const browser::PageEvent& event) {
     case kEventBlur: activate(0); break;
     case kEventClose: post_key(kKeyClose); break;
     case kEventMouse:
-        canvas.mouse_x = event.x;
-        canvas.mouse_y = event.y;
-        canvas.mouse_inside = event.x >= 0 && event.y >= 0 && event.x < canvas.width && event.y < canvas.height;
-        canvas.buttons.store(event.buttons & 7, std::memory_order_relaxed);
-        canvas.wheel += event.wheel;
+        canvas.mouse.move_to(event.x, event.y);
+        canvas.mouse.inside.store(1, std::memory_order_relaxed);  // the page reports it over the canvas
+        canvas.mouse.buttons.store(event.buttons & 7, std::memory_order_relaxed);
+        canvas.mouse.wheel.fetch_add(event.wheel, std::memory_order_relaxed);
         break;
     default: break;
     }
@@ -163,9 +148,10 @@ void canvas_exit() {
 int canvas_init(const char* title, int width, int height, int, int, int flags) {
     if (flags & kScreenOpenGL) return -1;
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return -1;
+    // A canvas is never full screen.
+    canvas.clear();
+    canvas.set_window(title, width, height, 32, 0, flags & ~kScreenFullScreen);
     canvas.screen = current_screen();
-    canvas.width = width;
-    canvas.height = height;
     canvas.blitter = nullptr;
     // Red in the low byte: the bytes in memory are red, green, blue, alpha.
     if (canvas.screen) {
@@ -174,10 +160,6 @@ int canvas_init(const char* title, int width, int height, int, int, int flags) {
     }
     canvas.image = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(height), static_cast<size_t>(width) * 4));
     if (!canvas.image) return -1;
-    canvas.palette_changed = false;
-    canvas.mouse_x = canvas.mouse_y = canvas.wheel = 0;
-    canvas.mouse_inside = false;
-    canvas.buttons.store(0);
     std::memset(canvas.held, 0, sizeof canvas.held);
     // Active from the start, as a window that just opened is.
     canvas.active = 1;
@@ -194,17 +176,16 @@ void canvas_unlock() {
     if (canvas.image) browser::yield_if_due();
 }
 
-void canvas_set_palette(int, int, int, int) { canvas.palette_changed = true; }
+void canvas_set_palette(int index, int red, int green, int blue) {
+    canvas.palette.set(index, red, green, blue);
+}
 
 void canvas_wait_vsync() { browser::yield(kFrameMs); }
 
 int canvas_get_mouse(int* x, int* y, int* wheel, int* buttons) {
-    if (!canvas.active || !canvas.mouse_inside) return -1;
-    if (x) *x = canvas.mouse_x;
-    if (y) *y = canvas.mouse_y;
-    if (wheel) *wheel = canvas.wheel;
-    if (buttons) *buttons = canvas.buttons.load(std::memory_order_relaxed);
-    return 0;
+    return display::report_mouse(canvas, canvas.mouse.x.load(std::memory_order_relaxed),
+                                 canvas.mouse.y.load(std::memory_order_relaxed),
+                                 canvas.mouse.inside.load(std::memory_order_relaxed), x, y, wheel, buttons);
 }
 
 // A page cannot move the pointer; it can hide it over the canvas.

@@ -10,7 +10,6 @@
 #include "graphics/display/win32/directdraw.h"
 #include "graphics/display/win32/drivers.h"
 #include "graphics/display/win32/window.h"
-#include "graphics/display/window_rules.h"
 #include "graphics/pixels/byte_routines.h"
 #include "graphics/screen_state.h"
 
@@ -52,7 +51,7 @@ bool full_screen() { return (window_state.flags & kScreenFullScreen) != 0; }
 // The palette store as DirectDraw palette entries (same byte order).
 void read_palette_store(PALETTEENTRY* entries) {
     for (int i = 0; i < 256; ++i) {
-        const uint32_t e = window_state.palette[i].load(std::memory_order_relaxed);
+        const uint32_t e = window_state.palette.entries[i].load(std::memory_order_relaxed);
         entries[i] = PALETTEENTRY{static_cast<BYTE>(e), static_cast<BYTE>(e >> 8),
                                   static_cast<BYTE>(e >> 16), static_cast<BYTE>(e >> 24)};
     }
@@ -204,7 +203,7 @@ int open_window() {
             return -1;
         }
         if (dd.primary->SetPalette(dd.palette) != DD_OK) return -1;
-        w.palette_changed = 0;
+        w.palette.changed = 0;
     }
 
     int type = 0;
@@ -339,14 +338,13 @@ void refresh() {
     if (!full_screen()) restored = restore_if_lost(dd.back) || restored;
     if (restored) display::mark_all_dirty(screen_context);
 
-    if (w.palette_changed && dd.palette) {
+    if (w.palette.changed && dd.palette) {
         PALETTEENTRY entries[256];
         read_palette_store(entries);
-        if (dd.palette->SetEntries(0, 0, 256, entries) == DD_OK) w.palette_changed = 0;
+        if (dd.palette->SetEntries(0, 0, 256, entries) == DD_OK) w.palette.changed = 0;
     }
 
-    if (copy_dirty_lines() && s->dirty)
-        byte_fill(s->dirty, 0, static_cast<size_t>(s->height) * static_cast<size_t>(s->scanline_factor));
+    if (copy_dirty_lines()) display::clear_dirty(s);
     repaint();
     if (w.active) read_keyboard();
 }
@@ -408,7 +406,7 @@ uint32_t* fetch_modes(int depth, int* count) {
 }
 
 int init(const char* title, int width, int height, int depth, int refresh_rate, int flags) {
-    clear_window_state();
+    reset_window_state();
     if (flags & kScreenOpenGL) return -1;
     window_state.hooks = WindowHooks{open_window, close_window, repaint, refresh_thread};
     if (depth < 8) depth = 8;
@@ -455,18 +453,24 @@ void key_states_from_keyboard(const uint8_t* keys, uint8_t* states) {
     for (int i = 0; i < 128; ++i) states[i] = ((keys[i] | keys[i + 128]) & 0x80) ? 1 : 0;
 }
 
-const DisplayDriver directx_driver = {
-    .name = "DirectX",
-    .init = init,
-    .exit = window_stop,
-    .lock = lock,
-    .unlock = unlock,
-    .set_palette = set_palette,
-    .wait_vsync = wait_vsync_directdraw,
-    .get_mouse = get_mouse,
-    .set_mouse = set_mouse,
-    .set_window_title = set_window_title,
-    .fetch_modes = fetch_modes,
-};
+namespace {
+
+// The retrace wait is DirectDraw's own.
+constexpr display::WindowSlots directx_slots() {
+    display::WindowSlots slots = kWindowSlots;
+    slots.wait_vsync = wait_vsync_directdraw;
+    return slots;
+}
+
+}  // namespace
+
+constinit const DisplayDriver directx_driver = display::with_window_slots(
+    {
+        .name = "DirectX",
+        .init = init,
+        .exit = window_stop,
+        .fetch_modes = fetch_modes,
+    },
+    directx_slots());
 
 }  // namespace vq::win32

@@ -5,7 +5,7 @@
 namespace vq::win32 {
 
 extern const DisplayDriver directx_driver;  // "DirectX"
-extern const DisplayDriver gdi_driver;
-extern const DisplayDriver opengl_driver;
+extern const DisplayDriver gdi_driver;      // "GDI"
+extern const DisplayDriver opengl_driver;   // "OpenGL"
 
 }  // namespace vq::win32

@@ -95,9 +95,7 @@ void close_window() {
     }
 }
 
-void repaint() {
-    if (ScreenContext* s = screen_context) byte_fill(s->dirty, 1, static_cast<size_t>(s->height));
-}
+void repaint() { display::mark_all_dirty(screen_context); }
 
 // Hands window lines [first, first + count) to GDI from rows that start at
 // `rows` and lie `stride` bytes apart. The description is narrowed to exactly
@@ -116,25 +114,22 @@ void refresh() {
     WindowState& w = window_state;
     ScreenContext* s = screen_context;
     if (!s || !bitmap) return;
-    if (w.palette_changed) {
+    if (w.palette.take_changed()) {
         for (int i = 0; i < 256; ++i) {
-            const uint32_t entry = w.palette[i].load(std::memory_order_relaxed);
+            const uint32_t entry = w.palette.entries[i].load(std::memory_order_relaxed);
             bitmap->colors[i] = RGBQUAD{static_cast<BYTE>(entry >> 16), static_cast<BYTE>(entry >> 8),
                                         static_cast<BYTE>(entry), 0};
         }
-        w.palette_changed = 0;
         // The new colours show only in rows that are sent again.
-        if (w.depth == 8) byte_fill(s->dirty, 1, static_cast<size_t>(s->height));
+        if (w.depth == 8) display::mark_all_dirty(s);
     }
 
     // The flags of frame-buffer lines decide; each such line covers
     // scanline_factor window lines.
     const int factor = s->scanline_factor > 0 ? s->scanline_factor : 1;
-    int first = 0;
-    while (first < s->height && !s->dirty[first]) ++first;
-    if (first < s->height) {
-        int last = s->height - 1;
-        while (!s->dirty[last]) --last;
+    const display::DirtyRange lines = display::dirty_range(s);
+    if (lines.first < lines.end) {
+        const int first = lines.first, last = lines.end - 1;
         HDC dc = GetDC(w.window);
         if (dc) {
             const int window_first = first * factor;
@@ -159,14 +154,14 @@ void refresh() {
             ReleaseDC(w.window, dc);
         }
     }
-    byte_fill(s->dirty, 0, static_cast<size_t>(s->height) * factor);
+    display::clear_dirty(s);
     read_key_states();
 }
 
 void refresh_thread(HANDLE start_event) { run_refresh_loop(start_event, refresh); }
 
 int init(const char* title, int width, int height, int depth, int refresh_rate, int flags) {
-    clear_window_state();
+    reset_window_state();
     if (flags & kScreenOpenGL) return -1;
     window_state.hooks = WindowHooks{open_window, close_window, repaint, refresh_thread};
     if (depth < 8) depth = 8;
@@ -175,17 +170,12 @@ int init(const char* title, int width, int height, int depth, int refresh_rate, 
 
 }  // namespace
 
-const DisplayDriver gdi_driver = {
-    .name = "GDI",
-    .init = init,
-    .exit = window_stop,
-    .lock = lock,
-    .unlock = unlock,
-    .set_palette = set_palette,
-    .wait_vsync = wait_vsync,
-    .get_mouse = get_mouse,
-    .set_mouse = set_mouse,
-    .set_window_title = set_window_title,
-};
+constinit const DisplayDriver gdi_driver = display::with_window_slots(
+    {
+        .name = "GDI",
+        .init = init,
+        .exit = window_stop,
+    },
+    kWindowSlots);
 
 }  // namespace vq::win32

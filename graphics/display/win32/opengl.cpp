@@ -95,7 +95,7 @@ void close_window() {
 void repaint() {}
 
 int init(const char* title, int width, int height, int depth, int refresh_rate, int flags) {
-    clear_window_state();
+    reset_window_state();
     gl = OpenGlState{};
     if (!(flags & kScreenOpenGL)) return -1;
     window_state.hooks = WindowHooks{open_window, close_window, repaint, nullptr};
@@ -179,24 +179,16 @@ uint32_t* fetch_modes(int depth, int* count) {
     return entries;
 }
 
-void no_lock() {}
-void no_palette(int, int, int, int) {}
-
 }  // namespace
 
-const DisplayDriver opengl_driver = {
-    .name = "OpenGL",
-    .init = init,
-    .exit = exit_driver,
-    .lock = no_lock,
-    .unlock = no_lock,
-    .set_palette = no_palette,
-    .wait_vsync = wait_vsync,
-    .get_mouse = get_mouse,
-    .set_mouse = set_mouse,
-    .set_window_title = set_window_title,
-    .fetch_modes = fetch_modes,
-    .flip = flip,
-};
+constinit const DisplayDriver opengl_driver = display::with_window_slots(
+    {
+        .name = "OpenGL",
+        .init = init,
+        .exit = exit_driver,
+        .fetch_modes = fetch_modes,
+        .flip = flip,
+    },
+    display::without_frame_buffer(kWindowSlots));
 
 }  // namespace vq::win32

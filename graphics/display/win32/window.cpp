@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include "graphics/display/key_states.h"
-#include "graphics/display/window_rules.h"
 #include "graphics/screen_state.h"
 #include "vq/console.h"
 #include "vq/graphics.h"
@@ -16,12 +15,9 @@ namespace vq::win32 {
 
 WindowState window_state;
 UINT cursor_message = 0;
-std::atomic<int> mouse_buttons{0};
-std::atomic<int> mouse_wheel{0};
 
 namespace {
 
-int cursor_shown = 1;  // program thread only
 BOOL saved_screen_saver = FALSE;
 CRITICAL_SECTION section;
 bool section_ready = false;
@@ -77,37 +73,28 @@ LRESULT key_down_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam
     return DefWindowProcA(window, message, wparam, lparam);
 }
 
-void flip_full_screen() { window_state.flags ^= kScreenFullScreen; }
 void close_window() { window_state.hooks.close_window(); }
 int open_window() { return window_state.hooks.open_window(); }
 
 // Alt+Enter or maximise: reopen the window with the full-screen bit flipped,
 // falling back to the previous mode when that fails.
 LRESULT full_screen_switch() {
-    WindowState& w = window_state;
-    const display::ScreenSwitch layer = {.close = close_window,
-                                         .open = open_window,
-                                         .flip_full_screen = flip_full_screen,
-                                         .set_palette = set_palette};
-    if (display::switch_full_screen(w.flags, layer, screen_context)) w.active = 1;
+    const display::ScreenSwitch layer = {.close = close_window, .open = open_window, .set_palette = set_palette};
+    display::switch_full_screen(window_state, layer, screen_context);
     return 0;
 }
 
 }  // namespace
 
-void clear_window_state() {
+void reset_window_state() {
     WindowState& w = window_state;
+    w.clear();
     w.platform_version = 0;
     w.instance = nullptr;
     w.window_class = WNDCLASSA{};
     w.window = nullptr;
-    for (auto& entry : w.palette) entry = 0;
     w.blitter = nullptr;
     w.initialised = 0;
-    w.palette_changed = 0;
-    w.active = 0;
-    w.width = w.height = w.depth = w.flags = w.refresh_rate = 0;
-    std::memset(w.title, 0, sizeof w.title);
     std::memset(w.class_name, 0, sizeof w.class_name);
     w.hooks = WindowHooks{};
 }
@@ -121,20 +108,13 @@ int window_start(const char* title, int width, int height, int depth, int refres
         w.platform_version = static_cast<int>(version.dwMajorVersion * 256 + version.dwMinorVersion);
 
     cursor_message = RegisterWindowMessageA("VQ mouse cursor");
-    cursor_shown = 1;
 
     SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &saved_screen_saver, 0);
     SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, 0);
 
     w.instance = GetModuleHandleA(nullptr);
-    if (!title) title = "";
-    std::snprintf(w.title, sizeof w.title, "%s", title);
+    w.set_window(title, width, height, depth, refresh_rate, flags);
     std::snprintf(w.class_name, sizeof w.class_name, "vqgfxclass_%s", w.title);
-    w.flags = flags;
-    w.width = width;
-    w.height = height;
-    w.depth = depth;
-    w.refresh_rate = refresh_rate;
 
     WNDCLASSA& c = w.window_class;
     c = WNDCLASSA{};
@@ -147,8 +127,6 @@ int window_start(const char* title, int width, int height, int depth, int refres
     c.lpszClassName = w.class_name;
     RegisterClassA(&c);
 
-    mouse_wheel = 0;
-    mouse_buttons = 0;
     w.initialised = 1;
 
     if (flags & kScreenOpenGL) return 0;
@@ -205,59 +183,35 @@ void unlock() {
 }
 
 void set_palette(int index, int red, int green, int blue) {
-    if (index < 0 || index > 255) return;
-    const uint32_t entry = static_cast<uint32_t>(red & 0xFF) | static_cast<uint32_t>(green & 0xFF) << 8 |
-                           static_cast<uint32_t>(blue & 0xFF) << 16 |
-                           static_cast<uint32_t>(PC_NOCOLLAPSE) << 24;
-    window_state.palette[index].store(entry, std::memory_order_relaxed);
-    window_state.palette_changed = 1;
+    window_state.palette.set(index, red, green, blue, PC_NOCOLLAPSE);
 }
 
 void wait_vsync() {
     const ScreenContext* s = screen_context;
-    const int rate = s ? s->refresh_rate : 0;
-    Sleep(rate > 0 ? static_cast<DWORD>(1000 / rate) : 16);
+    display::wait_one_frame(s ? s->refresh_rate : 0);
 }
 
 int reported_refresh_rate(int vrefresh) { return vrefresh > 1 ? vrefresh : 0; }
 
 int get_mouse(int* x, int* y, int* wheel, int* buttons) {
-    const WindowState& w = window_state;
-    if (!w.active) return -1;
+    WindowState& w = window_state;
     POINT p;
-    if (!GetCursorPos(&p)) return -1;
-    if (w.flags & kScreenFullScreen) {
-        p.x = std::clamp<LONG>(p.x, 0, std::max(w.width - 1, 0));
-        p.y = std::clamp<LONG>(p.y, 0, std::max(w.height - 1, 0));
-    } else {
-        ScreenToClient(w.window, &p);
-        if (p.x < 0 || p.x >= w.width || p.y < 0 || p.y >= w.height) {
-            mouse_buttons = 0;
-            return -1;
-        }
-    }
-    if (x) *x = p.x;
-    if (y) *y = p.y;
-    if (wheel) *wheel = mouse_wheel;
-    if (buttons) *buttons = mouse_buttons;
-    return 0;
+    if (!w.active || !GetCursorPos(&p)) return -1;
+    // In full screen the window's inside is the screen.
+    if (!(w.flags & kScreenFullScreen)) ScreenToClient(w.window, &p);
+    return display::report_mouse(w, p.x, p.y, true, x, y, wheel, buttons);
 }
 
 void set_mouse(int x, int y, int cursor) {
-    const WindowState& w = window_state;
-    if (x >= 0) {
-        POINT p{std::min(x, std::max(w.width - 1, 0)), std::clamp(y, 0, std::max(w.height - 1, 0))};
+    WindowState& w = window_state;
+    if (display::pointer_target(w, x, y)) {
+        POINT p{x, y};
         if (!(w.flags & kScreenFullScreen)) ClientToScreen(w.window, &p);
         SetCursorPos(p.x, p.y);
     }
     // ShowCursor counts per thread: the window's thread shows and hides it.
-    if (cursor == 0 && cursor_shown) {
-        PostMessageA(w.window, cursor_message, 0, 0);
-        cursor_shown = 0;
-    } else if (cursor > 0 && !cursor_shown) {
-        PostMessageA(w.window, cursor_message, 1, 0);
-        cursor_shown = 1;
-    }
+    const int change = display::cursor_change(w, cursor);
+    if (change >= 0) PostMessageA(w.window, cursor_message, static_cast<WPARAM>(change), 0);
 }
 
 void set_window_title(const char* text) { SetWindowTextA(window_state.window, text ? text : ""); }
@@ -337,18 +291,16 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_PAINT:
         if (w.hooks.repaint) w.hooks.repaint();
         break;
-    case WM_ACTIVATEAPP:
-        w.active = wparam != 0;
-        display::activation_changed(screen_context, mouse_buttons);
-        break;
-    case WM_LBUTTONDOWN: mouse_buttons |= kMouseLeft; break;
-    case WM_LBUTTONUP: mouse_buttons &= ~kMouseLeft; break;
-    case WM_RBUTTONDOWN: mouse_buttons |= kMouseRight; break;
-    case WM_RBUTTONUP: mouse_buttons &= ~kMouseRight; break;
-    case WM_MBUTTONDOWN: mouse_buttons |= kMouseMiddle; break;
-    case WM_MBUTTONUP: mouse_buttons &= ~kMouseMiddle; break;
+    case WM_ACTIVATEAPP: display::activation_changed(w, screen_context, wparam != 0); break;
+    case WM_LBUTTONDOWN: w.mouse.press(display::kMouseLeft, true); break;
+    case WM_LBUTTONUP: w.mouse.press(display::kMouseLeft, false); break;
+    case WM_RBUTTONDOWN: w.mouse.press(display::kMouseRight, true); break;
+    case WM_RBUTTONUP: w.mouse.press(display::kMouseRight, false); break;
+    case WM_MBUTTONDOWN: w.mouse.press(display::kMouseMiddle, true); break;
+    case WM_MBUTTONUP: w.mouse.press(display::kMouseMiddle, false); break;
     case WM_MOUSEWHEEL:
-        if (w.platform_version > 0x409) mouse_wheel += static_cast<int32_t>(wparam) > 0 ? 1 : -1;
+        // The turn is the high word of wparam, so the sign of the whole word.
+        if (w.platform_version > 0x409) w.mouse.turn_wheel(static_cast<int32_t>(wparam) > 0 ? 1 : -1);
         break;
     default:
         break;

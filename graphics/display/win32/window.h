@@ -1,11 +1,13 @@
-// The Windows window layer shared by the display drivers: one state block,
-// the window class, the refresh thread that owns the window, the window
-// procedure, and the small driver operations that need only the window.
+// The Windows window layer shared by the display drivers: the Windows part of
+// the window state, the window class, the refresh thread that owns the window,
+// the window procedure, and the small driver operations that need only the
+// window (the rules themselves are graphics/display/window.h).
 #pragma once
 #include <windows.h>
 #include <atomic>
 #include <cstdint>
 #include "graphics/display/blitters.h"
+#include "graphics/display/window.h"
 #include "vq/keys.h"
 
 namespace vq::win32 {
@@ -18,38 +20,25 @@ struct WindowHooks {
     void (*refresh_thread)(HANDLE start_event);  // thread routine (threaded drivers)
 };
 
-// Mouse button bits.
-constexpr int kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 4;
-
-// The window state. Every driver's init clears it first (clear_window_state).
-struct WindowState {
+// The window state. Every driver's init resets it first (reset_window_state).
+// The palette store's entries carry PC_NOCOLLAPSE in their top byte, as
+// Windows' palette entries want it.
+struct WindowState : display::SharedWindowState {
     int platform_version;  // major * 256 + minor
     HINSTANCE instance;
     WNDCLASSA window_class;
     HWND window;
-    // Palette store: red, green, blue, flags bytes per entry, one word each so
-    // that the refresh thread never sees half an entry.
-    std::atomic<uint32_t> palette[256];
     SurfaceBlitter blitter;  // null = no conversion
-    std::atomic<int> initialised;      // the refresh loop runs while set
-    std::atomic<int> palette_changed;  // set by set_palette, cleared by the driver
-    std::atomic<int> active;           // the application is active
-    int width, height;  // height in window lines
-    int depth;
-    int flags;          // screen flags; the full-screen bit follows the switch
-    int refresh_rate;   // requested rate
-    char title[128];
+    std::atomic<int> initialised;  // the refresh loop runs while set
     char class_name[140];
     WindowHooks hooks;
 };
 extern WindowState window_state;
 
-// Kept beside the block, not cleared by clear_window_state.
-extern UINT cursor_message;            // registered "VQ mouse cursor"
-extern std::atomic<int> mouse_buttons;  // kMouseLeft | kMouseRight | kMouseMiddle
-extern std::atomic<int> mouse_wheel;
+// Kept beside the block, not cleared by reset_window_state.
+extern UINT cursor_message;  // registered "VQ mouse cursor"
 
-void clear_window_state();
+void reset_window_state();
 
 // Registers the class and, for threaded drivers, starts the refresh thread and
 // waits until it has opened the window. 0 = started, -1 = the window failed.
@@ -67,6 +56,14 @@ void wait_vsync();
 int get_mouse(int* x, int* y, int* wheel, int* buttons);
 void set_mouse(int x, int y, int cursor);
 void set_window_title(const char* text);
+// The same, for the drivers' records (display::with_window_slots).
+constexpr display::WindowSlots kWindowSlots = {.lock = lock,
+                                               .unlock = unlock,
+                                               .set_palette = set_palette,
+                                               .wait_vsync = wait_vsync,
+                                               .get_mouse = get_mouse,
+                                               .set_mouse = set_mouse,
+                                               .set_window_title = set_window_title};
 
 // Dispatches every pending message of the window.
 void drain_messages();
