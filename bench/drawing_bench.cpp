@@ -13,15 +13,15 @@ namespace {
 
 using namespace vq;
 
-const ByteRoutines* set_at(int64_t i) {
-    const ByteRoutines* sets[] = {&plain_byte_routines(), sse2_byte_routines(), avx2_byte_routines(),
-                                  mmx_byte_routines()};
+const ByteFamily* set_at(int64_t i) {
+    const ByteFamily* sets[] = {&plain_byte_family(), sse2_byte_family(), avx2_byte_family(),
+                                mmx_byte_family()};
     return sets[i];
 }
 
 // Arguments: set (0 plain = memset/memcpy, 1 sse2, 2 avx2, 3 mmx), bytes.
 void BM_ByteFill(benchmark::State& state) {
-    const ByteRoutines* set = set_at(state.range(0));
+    const ByteFamily* set = set_at(state.range(0));
     if (!simd::family_runs(set)) return state.SkipWithError("not on this processor");
     state.SetLabel(set->name);
     std::vector<uint8_t> buffer(static_cast<size_t>(state.range(1)) + 64);
@@ -33,7 +33,7 @@ void BM_ByteFill(benchmark::State& state) {
 }
 
 void BM_ByteCopy(benchmark::State& state) {
-    const ByteRoutines* set = set_at(state.range(0));
+    const ByteFamily* set = set_at(state.range(0));
     if (!simd::family_runs(set)) return state.SkipWithError("not on this processor");
     state.SetLabel(set->name);
     std::vector<uint8_t> from(static_cast<size_t>(state.range(1)) + 64, 7), to(from.size());
@@ -45,7 +45,7 @@ void BM_ByteCopy(benchmark::State& state) {
 }
 
 void BM_Fill32(benchmark::State& state) {
-    const ByteRoutines* set = set_at(state.range(0));
+    const ByteFamily* set = set_at(state.range(0));
     if (!simd::family_runs(set)) return state.SkipWithError("not on this processor");
     state.SetLabel(set->name);
     const size_t count = static_cast<size_t>(state.range(1)) / 4;

@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
         {"put_image/8/xor", "memcpy/8", 0},
         {"put_image/8/custom", "memcpy/8", 0},
     };
-    std::printf("\nblend family: %s; ratio = baseline CPU time / put_image CPU time\n", best_blend_family()->name);
+    std::printf("\nblend family: %s; ratio = baseline CPU time / put_image CPU time\n", chosen_blend_family()->name);
     std::printf("%-28s %-16s %10s %8s\n", "put_image", "baseline", "ratio", "goal");
     for (const Comparison& c : comparisons) {
         const auto ours = collector.times.find(c.ours), base = collector.times.find(c.baseline);

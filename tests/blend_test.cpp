@@ -192,7 +192,7 @@ TEST_F(BlendTest, BestFamilyIsTheWidestTheProcessorRuns) {
         EXPECT_NE(blend_family(BlendFamilyId::avx512), nullptr);
     }
 #endif
-    const BlendFamily* best = best_blend_family();
+    const BlendFamily* best = chosen_blend_family();
     ASSERT_NE(best, nullptr);
     // The widest full family; the AVX-512 transparent copies on top of it.
     const BlendFamily* full = blend_family(BlendFamilyId::avx2);

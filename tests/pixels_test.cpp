@@ -21,10 +21,10 @@ constexpr size_t kGuard = 32;
 constexpr size_t kBuffer = kGuard + kAlignments + kMaxLength + kGuard + 64;
 
 // The sets this processor can run, the plain one included.
-std::vector<const ByteRoutines*> runnable_sets() {
-    std::vector<const ByteRoutines*> sets;
-    for (const ByteRoutines* r : {avx2_byte_routines(), sse2_byte_routines(), mmx_byte_routines(),
-                                  &plain_byte_routines()})
+std::vector<const ByteFamily*> runnable_sets() {
+    std::vector<const ByteFamily*> sets;
+    for (const ByteFamily* r : {avx2_byte_family(), sse2_byte_family(), mmx_byte_family(),
+                                  &plain_byte_family()})
         if (simd::family_runs(r)) sets.push_back(r);
     return sets;
 }
@@ -46,8 +46,8 @@ TEST(PixelsTest, VectorFillsMatchMemsetAndThePlainPatterns) {
     auto expected = std::make_unique<Arena>(random);
     std::memcpy(expected->pristine, actual->pristine, kBuffer);
     expected->restore();
-    const ByteRoutines& plain = plain_byte_routines();
-    for (const ByteRoutines* set : runnable_sets()) {
+    const ByteFamily& plain = plain_byte_family();
+    for (const ByteFamily* set : runnable_sets()) {
         SCOPED_TRACE(set->name);
         for (size_t align = 0; align < kAlignments; ++align)
             for (size_t length = 0; length <= kMaxLength; ++length) {
@@ -75,10 +75,10 @@ TEST(PixelsTest, VectorFillsMatchMemsetAndThePlainPatterns) {
 
 TEST(PixelsTest, PlainPatternFillsStoreLittleEndianValues) {
     uint8_t buffer[12] = {};
-    plain_byte_routines().fill16(buffer + 1, 0xAABB1234, 3);
+    plain_byte_family().fill16(buffer + 1, 0xAABB1234, 3);
     const uint8_t want16[12] = {0, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0, 0, 0, 0, 0};
     EXPECT_EQ(std::memcmp(buffer, want16, 12), 0);
-    plain_byte_routines().fill32(buffer + 1, 0x01020304, 2);
+    plain_byte_family().fill32(buffer + 1, 0x01020304, 2);
     const uint8_t want32[12] = {0, 4, 3, 2, 1, 4, 3, 2, 1, 0, 0, 0};
     EXPECT_EQ(std::memcmp(buffer, want32, 12), 0);
 }
@@ -93,7 +93,7 @@ TEST(PixelsTest, VectorCopiesMatchMemcpy) {
     expected->restore();
     alignas(64) uint8_t aligned_source[kBuffer];
     std::memcpy(aligned_source, source.data(), kBuffer);
-    for (const ByteRoutines* set : runnable_sets()) {
+    for (const ByteFamily* set : runnable_sets()) {
         SCOPED_TRACE(set->name);
         for (size_t source_align = 0; source_align < kAlignments; ++source_align)
             for (size_t align = 0; align < kAlignments; ++align)
@@ -128,8 +128,8 @@ TEST_F(DepthRoutinesTest, ChosenOncePerSetUp) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " depth " << c.depth);
         ScreenContext* s = vqtest::open_null_screen(c.mode, c.depth, 1);
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(byte_fill, chosen_byte_routines().fill);
-        EXPECT_EQ(byte_copy, chosen_byte_routines().copy);
+        EXPECT_EQ(byte_fill, chosen_byte_family().fill);
+        EXPECT_EQ(byte_copy, chosen_byte_family().copy);
         EXPECT_EQ((s->flags & kFlagMmx) != 0, platform::cpu_has_mmx());
 
         uint8_t buffer[4 * 8 + 2] = {};
@@ -147,16 +147,16 @@ TEST_F(DepthRoutinesTest, ChosenOncePerSetUp) {
 }
 
 TEST(PixelsTest, TheBestRunnableSetIsChosen) {
-    const std::vector<const ByteRoutines*> sets = runnable_sets();
+    const std::vector<const ByteFamily*> sets = runnable_sets();
     ASSERT_FALSE(sets.empty());
-    const ByteRoutines& chosen = chosen_byte_routines();
+    const ByteFamily& chosen = chosen_byte_family();
     EXPECT_STREQ(chosen.name, sets.front()->name);
     EXPECT_EQ(chosen.fill, sets.front()->fill);
     EXPECT_EQ(chosen.copy, sets.front()->copy);
     EXPECT_EQ(chosen.fill16, sets.front()->fill16);
     EXPECT_EQ(chosen.fill32, sets.front()->fill32);
 #if defined(__x86_64__) || defined(__i386__)
-    EXPECT_STRNE(chosen.name, plain_byte_routines().name);  // every x86 has a vector set
+    EXPECT_STRNE(chosen.name, plain_byte_family().name);  // every x86 has a vector set
 #endif
 }
 

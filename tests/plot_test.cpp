@@ -494,6 +494,15 @@ TEST_F(PlotTest, ColourChosenBeforeEveryPoint) {
             EXPECT_EQ(select_colors(static_cast<int>(wanted), -1), static_cast<int>(before | (background << 16)));
             plot_point(image, static_cast<float>(i % 9), static_cast<float>(i / 9), kDefaultColor, 4, 0);
             ASSERT_EQ(image_pixel(image, i % 9, i / 9), c.stored(wanted)) << i;
+            // A palette change between two points (directly, or through the
+            // background of the palette modes) changes no stored pixel and
+            // not the foreground.
+            if (i % 7 == 3) {
+                set_palette_entry(5, 63, 0, 0);
+                if (c.mode == 9) select_colors(-1, 4);
+                EXPECT_EQ(s->fg_color, c.stored(wanted)) << i;
+                ASSERT_EQ(image_pixel(image, i % 9, i / 9), c.stored(wanted)) << i;
+            }
         }
         EXPECT_EQ(s->bg_color, background);
         std::free(image);

@@ -147,7 +147,7 @@ const BlendFamily* blend_family(BlendFamilyId id) {
     return simd::family_runs(f) ? f : nullptr;
 }
 
-const BlendFamily* best_blend_family() {
+const BlendFamily* chosen_blend_family() {
     static const BlendFamily best = simd::choose_family(
         {avx512_blend_family(), avx2_blend_family(), sse2_blend_family(), &plain_blend_family});
     return &best;
@@ -168,7 +168,7 @@ void use_blend_family(const BlendFamily* family) {
 
 void fill_blend_routine_table(int depth) {
     const BlendFamily f = forced_family ? simd::choose_family({forced_family, &plain_blend_family})
-                                        : *best_blend_family();
+                                        : *chosen_blend_family();
     const DepthClass c = depth_class(depth);
     BlendRoutineTable& t = blend_routine_table;
     t.depth = depth;

@@ -58,7 +58,7 @@ enum class BlendFamilyId { plain, sse2, avx2, avx512 };
 const BlendFamily* blend_family(BlendFamilyId id);
 // The routines put_image uses unless told otherwise, chosen once: the widest
 // family the processor runs, its missing slots from the narrower ones.
-const BlendFamily* best_blend_family();
+const BlendFamily* chosen_blend_family();
 
 // Families of the vector files; null where the file is not built for this
 // processor architecture.

@@ -101,7 +101,7 @@ void* copy_bytes(void* destination, const void* source, size_t count) {
 }
 
 template <class V>
-constexpr ByteRoutines make_byte_routines(const char* name, bool (*supported)()) {
+constexpr ByteFamily make_byte_family(const char* name, bool (*supported)()) {
     return {{name, supported}, fill_bytes<V>, copy_bytes<V>, fill_words<V>, fill_dwords<V>};
 }
 

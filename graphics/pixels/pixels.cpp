@@ -24,9 +24,9 @@ void* plain_fill32(void* destination, uint32_t value, size_t count) {
     return destination;
 }
 
-const ByteRoutines plain = {{"plain", simd::always_supported}, std::memset, std::memcpy, plain_fill16, plain_fill32};
+const ByteFamily plain = {{"plain", simd::always_supported}, std::memset, std::memcpy, plain_fill16, plain_fill32};
 
-const ByteRoutines* routines = &plain;
+const ByteFamily* routines = &plain;
 
 // --- per-depth routines --------------------------------------------------------
 
@@ -69,16 +69,16 @@ void (*copy_pixels)(void* destination, const void* source, size_t count) = copy_
 void* (*byte_fill)(void* destination, int value, size_t count) = std::memset;
 void* (*byte_copy)(void* destination, const void* source, size_t count) = std::memcpy;
 
-const ByteRoutines& plain_byte_routines() { return plain; }
+const ByteFamily& plain_byte_family() { return plain; }
 
-const ByteRoutines& chosen_byte_routines() {
-    static const ByteRoutines chosen =
-        simd::choose_family({avx2_byte_routines(), sse2_byte_routines(), mmx_byte_routines(), &plain});
+const ByteFamily& chosen_byte_family() {
+    static const ByteFamily chosen =
+        simd::choose_family({avx2_byte_family(), sse2_byte_family(), mmx_byte_family(), &plain});
     return chosen;
 }
 
 void select_pixel_routines(ScreenContext* s) {
-    routines = &chosen_byte_routines();
+    routines = &chosen_byte_family();
     byte_fill = routines->fill;
     byte_copy = routines->copy;
     if (platform::cpu_has_mmx())

@@ -7,12 +7,12 @@
 
 namespace vq {
 namespace {
-const ByteRoutines family = make_byte_routines<simd::Avx2>("avx2", platform::cpu_has_avx2);
+const ByteFamily family = make_byte_family<simd::Avx2>("avx2", platform::cpu_has_avx2);
 }  // namespace
-const ByteRoutines* avx2_byte_routines() { return &family; }
+const ByteFamily* avx2_byte_family() { return &family; }
 }  // namespace vq
 #else
 namespace vq {
-const ByteRoutines* avx2_byte_routines() { return nullptr; }
+const ByteFamily* avx2_byte_family() { return nullptr; }
 }  // namespace vq
 #endif

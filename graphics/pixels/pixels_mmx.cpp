@@ -8,12 +8,12 @@
 
 namespace vq {
 namespace {
-const ByteRoutines family = make_byte_routines<simd::Mmx>("mmx", platform::cpu_has_mmx);
+const ByteFamily family = make_byte_family<simd::Mmx>("mmx", platform::cpu_has_mmx);
 }  // namespace
-const ByteRoutines* mmx_byte_routines() { return &family; }
+const ByteFamily* mmx_byte_family() { return &family; }
 }  // namespace vq
 #else
 namespace vq {
-const ByteRoutines* mmx_byte_routines() { return nullptr; }
+const ByteFamily* mmx_byte_family() { return nullptr; }
 }  // namespace vq
 #endif

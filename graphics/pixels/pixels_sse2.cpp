@@ -7,12 +7,12 @@
 
 namespace vq {
 namespace {
-const ByteRoutines family = make_byte_routines<simd::Sse2>("sse2", platform::cpu_has_sse2);
+const ByteFamily family = make_byte_family<simd::Sse2>("sse2", platform::cpu_has_sse2);
 }  // namespace
-const ByteRoutines* sse2_byte_routines() { return &family; }
+const ByteFamily* sse2_byte_family() { return &family; }
 }  // namespace vq
 #else
 namespace vq {
-const ByteRoutines* sse2_byte_routines() { return nullptr; }
+const ByteFamily* sse2_byte_family() { return nullptr; }
 }  // namespace vq
 #endif

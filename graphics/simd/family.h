@@ -3,10 +3,10 @@
 //
 // A group's record type derives from FamilyHeader and lists its routine
 // slots in `kSlots` (pointers to its members: routines or arrays of them,
-// nested to any depth). A
-// vector family may leave a slot null where it has nothing faster; the
-// choice then takes that slot from the next family down the list, ending at
-// the plain family, which fills every slot and defines every result.
+// nested to any depth). A vector family may leave a slot null where it has
+// nothing faster; the choice then takes that slot from the next family down
+// the list, ending at the plain family, which fills every slot and defines
+// every result.
 #pragma once
 #include <cstddef>
 #include <initializer_list>

@@ -18,7 +18,11 @@ double last_yield;
 bool exiting;
 bool exit_watched;
 
-void mark_exiting() { exiting = true; }
+// At exit: what the program showed last stays in the page.
+void mark_exiting() {
+    exiting = true;
+    if (client->paint) client->paint();
+}
 
 // Hands the thread to the page: for `milliseconds`, or with 0 only until the
 // page has handled what is waiting (a message to itself, which comes back at
@@ -84,6 +88,9 @@ void yield(int milliseconds) {
 }
 
 void yield_if_due() {
+    // The clock is a call out to the page: asked at every 64th call only.
+    static unsigned calls;
+    if (++calls % 64 != 0) return;
     if (emscripten_get_now() - last_yield >= kSliceMs) yield(0);
 }
 

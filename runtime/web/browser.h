@@ -46,7 +46,8 @@ void set_client(const PageClient* client);
 // it needs), then hands its events to the client.
 void yield(int milliseconds);
 // Yields when the program has had the thread for a frame's time (16 ms) or
-// more since the last yield; cheap otherwise.
+// more since the last yield; cheap otherwise (the clock is read at every
+// 64th call: for calls that each take at most a fraction of a millisecond).
 void yield_if_due();
 
 // The console's client: key events become console input records.
