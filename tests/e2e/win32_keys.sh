@@ -65,7 +65,7 @@ check_driver() {
     [ "$(sed -n "$((before + 1))p" "$dir/keys")" = ff6b ] || fail "the close request did not give ff6b"
     sleep 0.3
     kill -0 "$program" 2>/dev/null || fail "the program ended on a close request"
-    xdotool search --onlyvisible --name '^key_probe$' >/dev/null || fail "the window closed"
+    x_find_window key_probe 1 >/dev/null || fail "the window closed"
 
     touch "$dir/stop"
     wait_exit "$program" 30
