@@ -214,8 +214,7 @@ int open_window() {
 
     DWORD frequency = 0;
     if (dd.ddraw->GetMonitorFrequency(&frequency) != DD_OK) frequency = 0;
-    if (ScreenContext* s = screen_context)
-        s->refresh_rate = reported_refresh_rate(static_cast<int>(frequency));
+    report_refresh_rate(static_cast<int>(frequency));
     SetForegroundWindow(w.window);
 
     build_key_format();

@@ -78,9 +78,9 @@ int open_window() {
     }
 
     SetForegroundWindow(w.window);
-    if (ScreenContext* sc = screen_context) {
+    if (screen_context) {
         HDC dc = GetDC(w.window);
-        sc->refresh_rate = dc ? reported_refresh_rate(GetDeviceCaps(dc, VREFRESH)) : 0;
+        report_refresh_rate(dc ? GetDeviceCaps(dc, VREFRESH) : 0);
         if (dc) ReleaseDC(w.window, dc);
     }
     return 0;

@@ -78,10 +78,10 @@ int open_window() {
     SetWindowPos(w.window, z_order, x, y, cx, cy, SWP_NOCOPYBITS | SWP_SHOWWINDOW | SWP_NOACTIVATE);
     SetForegroundWindow(w.window);
     w.active = 1;
-    if (ScreenContext* s = screen_context) {
+    if (screen_context) {
         // The class has CS_OWNDC, so this is the window's own device context.
         HDC dc = gl.dc ? gl.dc : GetDC(w.window);
-        s->refresh_rate = dc ? reported_refresh_rate(GetDeviceCaps(dc, VREFRESH)) : 0;
+        report_refresh_rate(dc ? GetDeviceCaps(dc, VREFRESH) : 0);
         if (dc && dc != gl.dc) ReleaseDC(w.window, dc);
     }
     return 0;

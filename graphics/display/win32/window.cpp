@@ -4,6 +4,7 @@
 #include "graphics/display/win32/window.h"
 #include <process.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include "graphics/display/key_states.h"
@@ -195,11 +196,16 @@ void set_palette(int index, int red, int green, int blue) {
 }
 
 void wait_vsync() {
-    const ScreenContext* s = screen_context;
-    display::wait_one_frame(s ? s->refresh_rate : 0);
+    ScreenContext* s = screen_context;
+    display::wait_one_frame(s ? std::atomic_ref<int>(s->refresh_rate).load(std::memory_order_relaxed) : 0);
 }
 
 int reported_refresh_rate(int vrefresh) { return vrefresh > 1 ? vrefresh : 0; }
+
+void report_refresh_rate(int vrefresh) {
+    if (ScreenContext* s = screen_context)
+        std::atomic_ref<int>(s->refresh_rate).store(reported_refresh_rate(vrefresh), std::memory_order_relaxed);
+}
 
 int get_mouse(int* x, int* y, int* wheel, int* buttons) {
     WindowState& w = window_state;

@@ -89,4 +89,10 @@ int ansi_to_oem437(unsigned char ch);
 // Normalises a device's VREFRESH value: 0 and 1 mean "hardware default".
 int reported_refresh_rate(int vrefresh);
 
+// Stores the rate the device reports (VREFRESH or the monitor frequency) in
+// the open screen. The refresh thread writes it again at a full-screen switch
+// while the program thread's retrace wait reads it, so both access it
+// atomically.
+void report_refresh_rate(int vrefresh);
+
 }  // namespace vq::win32
