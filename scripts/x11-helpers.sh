@@ -72,23 +72,28 @@ x_focus() {
     timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
 }
 
-# x_end_with_key ID PID [SECONDS] [KEY]: gives the window the keyboard,
-# presses KEY (default space) and waits until the process PID, a child of this
+# x_wait_exit PID [SECONDS]: waits until the process PID, a child of this
 # shell, has ended; its exit status is left in x_exit_status. Fails when it
 # still runs after SECONDS (default 30).
-x_end_with_key() {
+x_wait_exit() {
     local i
-    x_focus "$1"
-    xdotool key "${4:-space}"
-    for ((i = 0; i < ${3:-30} * 10; ++i)); do
-        if ! kill -0 "$2" 2>/dev/null; then
-            wait "$2"
+    for ((i = 0; i < ${2:-30} * 10; ++i)); do
+        if ! kill -0 "$1" 2>/dev/null; then
+            wait "$1"
             x_exit_status=$?
             return 0
         fi
         sleep 0.1
     done
     return 1
+}
+
+# x_end_with_key ID PID [SECONDS] [KEY]: gives the window the keyboard,
+# presses KEY (default space) and waits as x_wait_exit does.
+x_end_with_key() {
+    x_focus "$1"
+    xdotool key "${4:-space}"
+    x_wait_exit "$2" "${3:-30}"
 }
 
 # x_screenshot ID FILE: saves what the window shows.

@@ -69,16 +69,11 @@ forget() {
 # finish PID [SECONDS]: waits for a started program to end and sets $status
 # to its exit status (124 when it had to be stopped).
 finish() {
-    local i
     forget "$1"
-    for ((i = 0; i < ${2:-15} * 10; ++i)); do
-        if ! kill -0 "$1" 2>/dev/null; then
-            wait "$1"
-            status=$?
-            return 0
-        fi
-        sleep 0.1
-    done
+    if x_wait_exit "$1" "${2:-15}"; then
+        status=$x_exit_status
+        return 0
+    fi
     kill "$1" 2>/dev/null
     wait "$1" 2>/dev/null
     status=124

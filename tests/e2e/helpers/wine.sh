@@ -64,13 +64,6 @@ wait_file() {
 # wait_exit PID [SECONDS]: the exit status of a started program; 124 when it
 # is still running when the time is up.
 wait_exit() {
-    local i
-    for i in $(seq $(( ${2:-30} * 10 ))); do
-        if ! kill -0 "$1" 2>/dev/null; then
-            wait "$1"
-            return $?
-        fi
-        sleep 0.1
-    done
-    return 124
+    x_wait_exit "$1" "${2:-30}" || return 124
+    return "$x_exit_status"
 }
