@@ -176,9 +176,12 @@ TEST_F(GdiWindow, MouseInsideAndOutsideTheWindow) {
     for (const Case& c : cases) {
         w32::set_mouse(c.x, c.y, -1);
         int x = -1, y = -1, wheel = -1, buttons = -1;
-        // The pointer moves asynchronously under Wine: wait for it to arrive.
-        wait_until([&] { return w32::get_mouse(&x, &y, &wheel, &buttons) == 0 && x == c.want_x && y == c.want_y; });
-        ASSERT_EQ(w32::get_mouse(&x, &y, &wheel, &buttons), 0) << c.x << "," << c.y;
+        // The pointer moves asynchronously under Wine, and a late event from
+        // the display can still report an earlier position for a moment: the
+        // answer checked is the one in which the pointer had arrived.
+        const bool inside = wait_until(
+            [&] { return w32::get_mouse(&x, &y, &wheel, &buttons) == 0 && x == c.want_x && y == c.want_y; });
+        ASSERT_TRUE(inside) << c.x << "," << c.y;
         EXPECT_EQ(x, c.want_x);
         EXPECT_EQ(y, c.want_y);
         EXPECT_EQ(wheel, 0);
