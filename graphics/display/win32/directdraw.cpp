@@ -281,7 +281,8 @@ void repaint() {
     ClientToScreen(w.window, &origin);
     OffsetRect(&destination, origin.x, origin.y);
     if (IsRectEmpty(&destination)) return;
-    dd.primary->Blt(&destination, dd.back, &source, DDBLT_WAIT, nullptr);
+    if (dd.primary->Blt(&destination, dd.back, &source, DDBLT_WAIT, nullptr) == DD_OK)
+        window_state.frames_shown.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Copies the dirty lines into the back surface. True when they were copied.
@@ -343,8 +344,16 @@ void refresh() {
         if (dd.palette->SetEntries(0, 0, 256, entries) == DD_OK) w.palette.changed = 0;
     }
 
-    if (copy_dirty_lines()) display::clear_dirty(s);
-    repaint();
+    // Only a changed picture is copied and shown again: a cycle with nothing
+    // dirty leaves the surfaces alone, so a program that waits costs no
+    // processor time here. A window that was covered is repainted by
+    // WM_PAINT instead.
+    const display::DirtyRange lines = display::dirty_range(s);
+    if (lines.first < lines.end && copy_dirty_lines()) {
+        display::clear_dirty(s);
+        if (full_screen()) w.frames_shown.fetch_add(1, std::memory_order_relaxed);
+        else repaint();
+    }
     if (w.active) read_keyboard();
 }
 

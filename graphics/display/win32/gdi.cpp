@@ -103,9 +103,10 @@ void repaint() { display::mark_all_dirty(screen_context); }
 void send_rows(HDC dc, const uint8_t* rows, int first, int count) {
     WindowState& w = window_state;
     bitmap->header.biHeight = -count;
-    SetDIBitsToDevice(dc, 0, first, static_cast<DWORD>(w.width), static_cast<DWORD>(count), 0, 0, 0,
-                      static_cast<UINT>(count), rows, reinterpret_cast<BITMAPINFO*>(bitmap),
-                      DIB_RGB_COLORS);
+    if (SetDIBitsToDevice(dc, 0, first, static_cast<DWORD>(w.width), static_cast<DWORD>(count), 0, 0, 0,
+                          static_cast<UINT>(count), rows, reinterpret_cast<BITMAPINFO*>(bitmap),
+                          DIB_RGB_COLORS) != 0)
+        w.frames_shown.fetch_add(1, std::memory_order_relaxed);
     bitmap->header.biHeight = -w.height;
 }
 

@@ -98,6 +98,8 @@ void reset_window_state() {
     w.initialised = 0;
     std::memset(w.class_name, 0, sizeof w.class_name);
     w.hooks = WindowHooks{};
+    w.refresh_cycles = 0;
+    w.frames_shown = 0;
 }
 
 int window_start(const char* title, int width, int height, int depth, int refresh_rate,
@@ -252,6 +254,7 @@ void run_refresh_loop(HANDLE start_event, void (*update)()) {
         lock();
         update();
         drain_messages();
+        w.refresh_cycles.fetch_add(1, std::memory_order_relaxed);
         unlock();
         Sleep(10);
     }

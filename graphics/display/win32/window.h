@@ -32,6 +32,10 @@ struct WindowState : display::SharedWindowState {
     std::atomic<int> initialised;  // the refresh loop runs while set
     char class_name[140];
     WindowHooks hooks;
+    // For whoever watches the display at work (the tests): refresh cycles
+    // run, and pictures handed to the display by the drivers.
+    std::atomic<unsigned> refresh_cycles;
+    std::atomic<unsigned> frames_shown;
 };
 extern WindowState window_state;
 
