@@ -1,5 +1,5 @@
 # Keys typed into a GDI or DirectX window reach the program: characters (converted to
-# code page 437), keys without a character as extended codes, held keys in
+# code page 437), keys without a character as extended codes, each key once, held keys in
 # the key-state array, Alt+F4 and the close box as the close key 0x6BFF with
 # the window left open.
 source "$(dirname "$0")/helpers/wine.sh"
@@ -31,6 +31,7 @@ check_driver() {
         "Return 0d"
         "semicolon 3b"
         "space 20"
+        "shift+Tab ff0f"
         "F1 ff3b"
         "Up ff48"
         "ctrl+Left ff73"
@@ -44,6 +45,9 @@ check_driver() {
         got=$(sed -n "$((before + 1))p" "$dir/keys")
         [ "$got" = "$2" ] || fail "key $1 read as '$got', want $2"
     done
+    # One code for each key, nothing twice (Shift+Tab has a character too).
+    want=$(for t in "${typed[@]}"; do set -- $t; echo "$2"; done)
+    [ "$(cat "$dir/keys")" = "$want" ] || fail "keys read: $(tr '\n' ' ' <"$dir/keys")- want: $(echo $want)"
 
     # Held keys show in key_down while they are down, and only then.
     for k in "a 30" "Up 72" "shift 42" "Control_R 29"; do

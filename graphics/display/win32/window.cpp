@@ -50,6 +50,15 @@ uint32_t control_key_state(const BYTE* keys, bool extended) {
     return state;
 }
 
+// Removes the queued WM_CHAR of character `ch` from the key with this scan
+// code, when it is the next character message of the window.
+void drop_character_message(HWND window, char ch, int scan_code) {
+    MSG next;
+    if (PeekMessageA(&next, window, WM_CHAR, WM_CHAR, PM_NOREMOVE) &&
+        next.wParam == static_cast<unsigned char>(ch) && ((next.lParam >> 16) & 0xFF) == scan_code)
+        PeekMessageA(&next, window, WM_CHAR, WM_CHAR, PM_REMOVE);
+}
+
 // WM_KEYDOWN and active WM_SYSKEYDOWN: keys without a character go to the
 // queue here; characters arrive through WM_CHAR.
 LRESULT key_down_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -67,7 +76,13 @@ LRESULT key_down_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam
             ch = static_cast<char>(buffer & 0xFF);
     }
     const int code = translate_key_event(ch, scan_code, virtual_key, static_cast<int>(state));
-    if (code > 255) post_repeated(code, repeat);
+    if (code > 255) {
+        post_repeated(code, repeat);
+        // A key that has an extended code and a character as well (Shift+Tab)
+        // is one key: the WM_CHAR that TranslateMessage has just queued for
+        // it would deliver it a second time.
+        if (ch != 0) drop_character_message(window, ch, scan_code);
+    }
     // F10 and Alt would hand the keyboard to the system menu; Alt+F4 would
     // close the window instead of reporting the close key.
     if (virtual_key == VK_F10 || virtual_key == VK_MENU || code == kKeyClose) return 0;
