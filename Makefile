@@ -22,7 +22,7 @@ bench: setup
 	@scripts/run-bench build/bench
 	@cmake --preset win32-bench >/dev/null && cmake --build build/win32-bench -j$(JOBS) --target bench_summary demo
 	@echo "=== bench_summary.exe (32-bit Windows build under Wine) ==="
-	@scripts/wine-run build/win32-bench/bench/bench_summary.exe
+	@scripts/wine-run --settle build/win32-bench/bench/bench_summary.exe
 	@echo "=== first picture: the native demo, and the Windows demo under Wine ==="
 	@bench/first_picture/measure build/bench/demo build/win32-bench/demo.exe
 
