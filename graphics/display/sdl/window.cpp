@@ -47,9 +47,11 @@ void handle_key_down(const SDL_KeyboardEvent& event) {
     const int ch = key_character(key, k.sym, k.mod);
     const int code = translate_key_event(static_cast<char>(ch), key.scan, key.vk,
                                          control_key_state(k.mod, key.extended));
+    // One code per key: a key with an extended code (Shift+Tab) does not
+    // type its character as well. Control characters never come as text
+    // input: they are typed here.
     if (code > 255) post_key(code);
-    // Control characters never come as text input: they are typed here.
-    if (!system_key && ch > 0 && (ch < 32 || ch == 127)) post_key(ch);
+    else if (!system_key && ch > 0 && (ch < 32 || ch == 127)) post_key(ch);
 }
 
 void handle_window_event(const SDL_WindowEvent& event) {
