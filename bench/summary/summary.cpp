@@ -59,6 +59,16 @@ double thread_cpu_seconds() {
 #endif
 }
 
+// Best wall time of each function over `repetitions` rounds, the functions
+// taking turns within a round: a spell of a slower machine then costs every
+// one of them alike, and their ratios hold.
+std::vector<double> best_seconds_each(int repetitions, const std::vector<std::function<void()>>& fns) {
+    std::vector<double> best(fns.size(), 1e30);
+    for (int i = 0; i < repetitions; ++i)
+        for (size_t f = 0; f < fns.size(); ++f) best[f] = std::min(best[f], best_seconds(1, fns[f]));
+    return best;
+}
+
 struct Row {
     std::string figure, baseline;
     double ratio;  // baseline time / figure time, or the figure itself for `higher_is_worse`
@@ -78,30 +88,34 @@ void add(const std::string& figure, const std::string& baseline, double ratio, d
 void measure_render(bool quick) {
     vq::set_screen_mode(18, 32, 3, vq::kScreenNullDriver, 0);
     vq::ImageHeader* image = vq::create_image(1280, 960, 0);
-    const double reference = best_seconds(quick ? 1 : 2, [&] { bench::render_reference(image); });
-    const double fast = best_seconds(quick ? 3 : 10, [&] {
-        NewtonBasins basins;
-        plot_basins(image, basins);
-    });
-    const NewtonRoutine* routine = best_newton_routine();
-    add(std::string("render (") + (routine ? routine->name : "scalar") + ")", "straightforward loop",
-        reference / fast, 20);
-    const double compute = best_seconds(quick ? 3 : 10, [] {
-        NewtonBasins basins;
-        basins.colours();
-    });
-    add("compute alone, all cores", "straightforward loop", reference / compute, 0);
     const std::vector<uint32_t> colours = NewtonBasins().colours();
-    const double calls = best_seconds(quick ? 3 : 10, [&] { bench::plot_colours(image, colours); });
-    add("ns per select_colors+plot_point", "(ns, at most)", calls / 2e6 * 1e9, 10, true);
-    // The same calls by the CPU time they take, in batches of ten, as some
-    // systems count thread time in ticks of 10 ms or more.
-    double calls_cpu = 1e30;
-    for (int batch = 0; batch < (quick ? 1 : 3); ++batch) {
+    // Each part is measured in every round, the parts taking turns: on a
+    // machine whose speed varies (other work, a shared host) every part then
+    // gets its share of the quieter moments, and the ratios hold.
+    double reference = 1e30, fast = 1e30, compute = 1e30, calls = 1e30, calls_cpu = 1e30;
+    const int rounds = quick ? 1 : 3, repetitions = quick ? 3 : 4;
+    for (int round = 0; round < rounds; ++round) {
+        if (round < 2) reference = std::min(reference, best_seconds(1, [&] { bench::render_reference(image); }));
+        fast = std::min(fast, best_seconds(repetitions, [&] {
+                            NewtonBasins basins;
+                            plot_basins(image, basins);
+                        }));
+        compute = std::min(compute, best_seconds(repetitions, [] {
+                                NewtonBasins basins;
+                                basins.colours();
+                            }));
+        calls = std::min(calls, best_seconds(repetitions, [&] { bench::plot_colours(image, colours); }));
+        // The same calls by the CPU time they take, in a batch of ten, as
+        // some systems count thread time in ticks of 10 ms or more.
         const double start = thread_cpu_seconds();
         for (int i = 0; i < 10; ++i) bench::plot_colours(image, colours);
         calls_cpu = std::min(calls_cpu, (thread_cpu_seconds() - start) / 10);
     }
+    const NewtonRoutine* routine = best_newton_routine();
+    add(std::string("render (") + (routine ? routine->name : "scalar") + ")", "straightforward loop",
+        reference / fast, 20);
+    add("compute alone, all cores", "straightforward loop", reference / compute, 0);
+    add("ns per select_colors+plot_point", "(ns, at most)", calls / 2e6 * 1e9, 10, true);
     add("  the same by thread CPU time", "(ns, at most)", calls_cpu / 2e6 * 1e9, 10, true);
     std::printf("render %.1f ms, straightforward loop %.1f ms, compute alone %.1f ms, calls alone %.1f ms "
                 "(%.1f ms of thread CPU time)\n",
@@ -133,18 +147,19 @@ void measure_put_image(int repetitions) {
         }
         const size_t pitch = static_cast<size_t>(kSourceW) * bpp;
         const uint8_t* src = vq::image_pixels(image) + kOffset * pitch + kOffset * bpp;
-        const double memcpy_time = best_seconds(repetitions, [&] {
+        auto put = [&](int mode) {
+            return [&, mode] {
+                vq::put_image(nullptr, -kOffset, -kOffset, image, vq::kOmitted, 0, 0, 0, 0, mode, 0, nullptr);
+            };
+        };
+        const std::vector<double> t = best_seconds_each(repetitions, {[&] {
             for (int y = 0; y < kPageH; ++y)
                 std::memcpy(s->pages[2] + static_cast<size_t>(y) * s->pitch, src + y * pitch,
                             static_cast<size_t>(kPageW) * bpp);
-        });
-        for (int mode : {1, 0}) {
-            const double t = best_seconds(repetitions, [&] {
-                vq::put_image(nullptr, -kOffset, -kOffset, image, vq::kOmitted, 0, 0, 0, 0, mode, 0, nullptr);
-            });
-            add("put_image " + std::to_string(depth) + "-bit " + (mode == 1 ? "copy" : "transparent"),
-                "memcpy of the rows", memcpy_time / t, mode == 1 ? 0.95 : 0.8);
-        }
+        }, put(1), put(0)});
+        const std::string name = "put_image " + std::to_string(depth) + "-bit ";
+        add(name + "copy", "memcpy of the rows", t[0] / t[1], 0.95);
+        add(name + "transparent", "memcpy of the rows", t[0] / t[2], 0.8);
         std::free(image);
     }
 }
@@ -192,13 +207,13 @@ void measure_blitters(int repetitions) {
         vq::SurfaceBlitter chosen = vq::select_blitter(c.type, c.red_low);
         vq::SurfaceBlitter plain = vq::plain_blitter(c.depth, c.type, c.red_low);
         if (!chosen || !plain) continue;
-        const double t = best_seconds(repetitions, [&] { chosen(out.data(), out_pitch); });
-        if (chosen == plain) {
+        const std::vector<double> times = best_seconds_each(
+            repetitions, {[&] { chosen(out.data(), out_pitch); }, [&] { plain(out.data(), out_pitch); }});
+        const double t = times[0];
+        if (chosen == plain)
             add(std::string("blitter ") + c.name, "plain routine (chosen)", 1.0, 1.0);
-        } else {
-            const double t_plain = best_seconds(repetitions, [&] { plain(out.data(), out_pitch); });
-            add(std::string("blitter ") + c.name, "plain routine", t_plain / t, 1.0);
-        }
+        else
+            add(std::string("blitter ") + c.name, "plain routine", times[1] / t, 1.0);
 #ifdef VQ_SUMMARY_SDL
         double t_sdl = 0;
         if (c.sdl_source == SDL_PIXELFORMAT_INDEX8) {
