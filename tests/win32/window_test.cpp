@@ -426,46 +426,57 @@ TEST_F(DirectXWindow, RefusesOpenGLAndListsModes) {
     EXPECT_EQ(count, 0);
 }
 
-// A screen whose picture does not change is not shown again and again: the
-// refresh cycles go on, but a picture goes to the display only after a
-// change or a repaint request (a program waiting for a key costs no
-// processor time).
-TEST(FrameBufferWindow, ShowsThePictureOnlyWhenItChanges) {
-    for (const char* driver : {"GDI", "DirectX"}) {
-        SCOPED_TRACE(driver);
-        vqtest::set_driver_variable(driver);
+// How often each driver hands the picture to the display. GDI sends only
+// changed lines, and everything again when the window asks to be painted, so
+// a still picture costs nothing. DirectX copies the changed lines to its back
+// surface and shows that surface in the window every refresh cycle, so that
+// nothing drawn over the window stays.
+TEST(FrameBufferWindow, ShowsThePictureWhenItChangesOrEveryCycle) {
+    struct Case {
+        const char* driver;
+        bool every_cycle;
+    };
+    for (const Case c : {Case{"GDI", false}, Case{"DirectX", true}}) {
+        SCOPED_TRACE(c.driver);
+        vqtest::set_driver_variable(c.driver);
         set_screen_mode(18, 32, 1, 0, 0);
         ScreenContext* s = current_screen();
-        ASSERT_TRUE(s && s->driver && std::strcmp(s->driver->name, driver) == 0);
+        ASSERT_TRUE(s && s->driver && std::strcmp(s->driver->name, c.driver) == 0);
         w32::WindowState& w = w32::window_state;
         auto cycles_after = [&](unsigned count) {
             const unsigned start = w.refresh_cycles.load();
             return wait_until([&] { return w.refresh_cycles.load() - start >= count; });
         };
-        // The first picture, and whatever repaints the new window asks for
-        // while it settles; then 20 cycles in a row show nothing.
         ASSERT_TRUE(wait_until([&] { return w.frames_shown.load() > 0; }));
-        bool settled = false;
-        unsigned shown = 0;
-        for (int tries = 0; tries < 10 && !settled; ++tries) {
-            shown = w.frames_shown.load();
+        if (c.every_cycle) {
+            // 20 cycles without a change show the picture again and again.
+            const unsigned shown = w.frames_shown.load();
             ASSERT_TRUE(cycles_after(20));
-            settled = w.frames_shown.load() == shown;
+            EXPECT_GE(w.frames_shown.load() - shown, 10u) << "the window is not shown every cycle";
+        } else {
+            // The first picture, and whatever repaints the new window asks
+            // for while it settles; then 20 cycles in a row show nothing.
+            bool settled = false;
+            unsigned shown = 0;
+            for (int tries = 0; tries < 10 && !settled; ++tries) {
+                shown = w.frames_shown.load();
+                ASSERT_TRUE(cycles_after(20));
+                settled = w.frames_shown.load() == shown;
+            }
+            EXPECT_TRUE(settled) << "an unchanged picture is sent again and again";
+
+            // A changed line is sent.
+            w32::lock();
+            s->dirty[200] = 1;
+            w32::unlock();
+            EXPECT_TRUE(wait_until([&] { return w.frames_shown.load() > shown; }));
+
+            // So is a window that asks to be painted.
+            ASSERT_TRUE(cycles_after(2));
+            const unsigned before_paint = w.frames_shown.load();
+            InvalidateRect(w.window, nullptr, FALSE);
+            EXPECT_TRUE(wait_until([&] { return w.frames_shown.load() > before_paint; }));
         }
-        EXPECT_TRUE(settled) << "an unchanged picture is shown again and again";
-
-        // A changed line is shown.
-        w32::lock();
-        s->dirty[200] = 1;
-        w32::unlock();
-        EXPECT_TRUE(wait_until([&] { return w.frames_shown.load() > shown; }));
-
-        // So is a window that asks to be painted.
-        ASSERT_TRUE(cycles_after(2));
-        const unsigned before_paint = w.frames_shown.load();
-        InvalidateRect(w.window, nullptr, FALSE);
-        EXPECT_TRUE(wait_until([&] { return w.frames_shown.load() > before_paint; }));
-
         set_screen_mode(0, 0, 0, 0, 0);
         set_error_code(0);
     }

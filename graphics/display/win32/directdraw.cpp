@@ -344,16 +344,10 @@ void refresh() {
         if (dd.palette->SetEntries(0, 0, 256, entries) == DD_OK) w.palette.changed = 0;
     }
 
-    // Only a changed picture is copied and shown again: a cycle with nothing
-    // dirty leaves the surfaces alone, so a program that waits costs no
-    // processor time here. A window that was covered is repainted by
-    // WM_PAINT instead.
-    const display::DirtyRange lines = display::dirty_range(s);
-    if (lines.first < lines.end && copy_dirty_lines()) {
-        display::clear_dirty(s);
-        if (full_screen()) w.frames_shown.fetch_add(1, std::memory_order_relaxed);
-        else repaint();
-    }
+    // The changed lines go to the back surface; the window shows the back
+    // surface again every cycle, so nothing drawn over it stays.
+    if (copy_dirty_lines()) display::clear_dirty(s);
+    repaint();
     if (w.active) read_keyboard();
 }
 
